@@ -1,0 +1,26 @@
+# vellmark_add_program(<Target>
+#     PRODUCT_NAME "Vellmark Drive"
+#     PLUGIN_CODE  Vdrv
+#     SOURCES      <file defining createPluginFilter()> ...
+#     LIBS         <the program's processor library> ...
+#     [any further juce_add_plugin arguments, e.g. NEEDS_MIDI_INPUT TRUE])
+#
+# Makes one stand-alone program. <Target> is JUCE's shared-code library and
+# <Target>_Standalone the executable "<PRODUCT_NAME>". The JUCE modules come
+# from vellmark_juce; only JUCE's stand-alone client is compiled here.
+function(vellmark_add_program target)
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE" "SOURCES;LIBS" ${ARGN})
+
+    juce_add_plugin(${target}
+        COMPANY_NAME "Vellmark"
+        BUNDLE_ID "com.vellmark.${target}"
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        PLUGIN_MANUFACTURER_CODE Vlmk
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        FORMATS Standalone
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        ${ARG_UNPARSED_ARGUMENTS})
+
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vellmark_juce)
+endfunction()

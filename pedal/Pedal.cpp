@@ -1,0 +1,166 @@
+#include "pedal/Pedal.h"
+
+#include "pedal/StateBlob.h"
+
+#include <cmath>
+
+namespace pedal
+{
+namespace
+{
+const juce::Identifier pedalType { "PEDAL" };
+const juce::Identifier programId { "program" };
+} // namespace
+
+Processor::Processor (const Spec& s,
+                      juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                      std::vector<Preset> p)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, pedalType, std::move (layout)),
+      spec (s),
+      presets (std::move (p))
+{
+    setCurrentProgram (0);
+}
+
+Processor::~Processor() = default;
+
+void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    prepareEngine (sampleRate, samplesPerBlock);
+}
+
+void Processor::releaseResources() {}
+
+Processor::Transport Processor::makeTransport (juce::AudioPlayHead* playHead)
+{
+    Transport t;
+
+    if (playHead == nullptr)
+        return t;
+
+    auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return t;
+
+    if (auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+        t.bpm = juce::jlimit (20.0, 400.0, *bpm);
+
+    if (auto sig = position->getTimeSignature(); sig.hasValue())
+    {
+        t.numerator = juce::jmax (1, sig->numerator);
+        t.denominator = juce::jmax (1, sig->denominator);
+    }
+
+    t.playing = position->getIsPlaying();
+
+    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        t.ppq = *ppq;
+    else
+        t.playing = false;
+
+    return t;
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    midi.clear();
+
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto n = buffer.getNumSamples();
+
+    if (ins == 0)
+        buffer.clear();
+    else if (ins == 1 && outs >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    const auto transport = makeTransport (getPlayHead());
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = outs >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    processEngine (left, right, n, transport);
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return apvts.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int Processor::getNumPrograms()
+{
+    return (int) presets.size();
+}
+
+int Processor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void Processor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= (int) presets.size())
+        return;
+
+    currentProgram = index;
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() != "bypass")
+                ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+    for (auto& [id, value] : presets[(size_t) index].values)
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+const juce::String Processor::getProgramName (int index)
+{
+    if (index < 0 || index >= (int) presets.size() || presets[(size_t) index].name == nullptr)
+        return {};
+
+    return juce::String::fromUTF8 (presets[(size_t) index].name);
+}
+
+void Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeStateBlob (apvts, destData, { { programId, currentProgram } });
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto tree = readStateBlob (data, sizeInBytes, apvts.state.getType());
+
+    if (! tree.isValid())
+        return;
+
+    currentProgram = (int) tree.getProperty (programId, 0);
+    apvts.replaceState (tree);
+}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out == juce::AudioChannelSet::stereo())
+        return in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono();
+
+    if (out == juce::AudioChannelSet::mono())
+        return in == juce::AudioChannelSet::mono();
+
+    return false;
+}
+
+} // namespace pedal

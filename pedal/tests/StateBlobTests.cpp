@@ -1,0 +1,235 @@
+#include "pedal/StateBlob.h"
+#include "pedal/tests/ProbePedal.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using vellmark::test::ProbePedal;
+
+namespace
+{
+juce::MemoryBlock blobOf (const juce::String& xmlText,
+                          std::optional<int> lengthField = {},
+                          juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (lengthField.value_or ((int) xmlText.getNumBytesAsUTF8()));
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::String xmlTextOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+float plain (ProbePedal& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+// A pedal that shares "gain" and "tone" with the probe and has its own "depth".
+class OtherPedal : public pedal::Processor
+{
+public:
+    OtherPedal() : pedal::Processor (vellmark::test::probeSpec(), layout(), { { "Only", { { "gain", 0.1f }, { "depth", 0.9f } } } }) {}
+    const juce::String getName() const override { return "Other"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+protected:
+    void prepareEngine (double, int) override {}
+    void processEngine (float*, float*, int, const Transport&) override {}
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        pedal::FloatParameterAdder add { l };
+        add ("gain", "Gain", { 0.0f, 1.0f }, 0.5f, pedal::pct);
+        add ("tone", "Tone", { -1.0f, 1.0f }, 0.0f, pedal::bip);
+        add ("depth", "Depth", { 0.0f, 1.0f }, 0.3f, pedal::pct);
+        l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+        return l;
+    }
+};
+} // namespace
+
+TEST (StateBlob, EnvelopeAndText)
+{
+    ProbePedal probe;
+    auto blob = stateOf (probe);
+    auto* bytes = static_cast<const unsigned char*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    auto text = xmlTextOf (blob);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PEDAL program=\"0\">"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    // One PARAM per parameter, sorted by ID, each id then value.
+    EXPECT_TRUE (text.contains ("<PARAM id=\"bypass\" value=\"0.0\"/>"
+                                "<PARAM id=\"gain\" value=\"0.800000011920929\"/>"
+                                "<PARAM id=\"level\" value=\"0.0\"/>"
+                                "<PARAM id=\"mode\" value=\"0.0\"/>"
+                                "<PARAM id=\"tone\" value=\"-0.5\"/></PEDAL>"))
+        << text;
+
+    // Saving does not touch the live tree.
+    EXPECT_FALSE (probe.apvts.state.hasProperty ("program"));
+
+    // The blob replaces whatever the block held before.
+    juce::MemoryBlock reused (1000, true);
+    probe.getStateInformation (reused);
+    EXPECT_EQ (reused, blob);
+}
+
+TEST (StateBlob, RoundTripRestoresParametersAndProgram)
+{
+    ProbePedal a;
+    a.setCurrentProgram (1);
+    a.apvts.getParameter ("gain")->setValueNotifyingHost (0.25f);
+    auto blob = stateOf (a);
+
+    ProbePedal b;
+    b.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (b.getCurrentProgram(), 1);
+    EXPECT_FLOAT_EQ (plain (b, "gain"), 0.25f);
+    EXPECT_FLOAT_EQ (plain (b, "mode"), 2.0f);
+    EXPECT_FLOAT_EQ (plain (b, "level"), 6.0f);
+    EXPECT_EQ (stateOf (b), blob);
+}
+
+TEST (StateBlob, MalformedOrForeignBlobsChangeNothing)
+{
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const juce::String good = header + "<PEDAL program=\"1\"><PARAM id=\"gain\" value=\"0.1\"/></PEDAL>";
+
+    juce::String deep = header + "<PEDAL>";
+    for (int i = 0; i < 50000; ++i)
+        deep << "<a>";
+
+    struct Case { const char* name; juce::MemoryBlock blob; };
+    std::vector<Case> cases {
+        { "eight bytes", juce::MemoryBlock (blobOf (good).getData(), 8) },
+        { "wrong magic", blobOf (good, -1, 0x12345678) },
+        { "length 0", blobOf (good, 0) },
+        { "negative length", blobOf (good, -5) },
+        { "not well-formed", blobOf (header + "<PEDAL program=\"1\"><PARAM id=\"gain\" value=\"0.1\"></PEDAL>") },
+        { "empty text", blobOf ("", 1) },
+        { "another root", blobOf (header + "<ECHO program=\"1\"><PARAM id=\"gain\" value=\"0.1\"/></ECHO>") },
+        { "truncated inside the text", blobOf (good, 40) },
+        { "entity expansion", blobOf ("<?xml version=\"1.0\"?><!DOCTYPE PEDAL [<!ENTITY a \"&a;&a;\">]><PEDAL program=\"&a;\"/>") },
+        { "entity declaration without doctype keyword case", blobOf ("<!doctype PEDAL [<!entity a \"x\">]><PEDAL program=\"1\"/>") },
+        { "nested 50000 deep", blobOf (deep) },
+        { "not XML at all", blobOf ("hello") },
+    };
+    cases.push_back ({ "no data", juce::MemoryBlock() });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProbePedal probe;
+        auto before = stateOf (probe);
+        probe.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_EQ (probe.getCurrentProgram(), 0);
+        EXPECT_EQ (stateOf (probe), before);
+    }
+}
+
+TEST (StateBlob, AcceptedBlobs)
+{
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+    {
+        SCOPED_TRACE ("root in lower case");
+        ProbePedal probe;
+        auto blob = blobOf (header + "<pedal program=\"1\"><PARAM id=\"gain\" value=\"0.1\"/></pedal>");
+        probe.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (probe.getCurrentProgram(), 1);
+        EXPECT_NEAR (plain (probe, "gain"), 0.1f, 1e-6);
+        EXPECT_TRUE (xmlTextOf (stateOf (probe)).contains ("<PEDAL program=\"1\">"));
+    }
+    {
+        SCOPED_TRACE ("program is restored, not applied; missing parameters take defaults");
+        ProbePedal probe;
+        auto blob = blobOf (header + "<PEDAL program=\"5\"><PARAM id=\"level\" value=\"-3.0\"/></PEDAL>");
+        probe.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (probe.getCurrentProgram(), 5);
+        EXPECT_FLOAT_EQ (plain (probe, "level"), -3.0f);
+        EXPECT_FLOAT_EQ (plain (probe, "gain"), 0.5f);
+        EXPECT_EQ (probe.getProgramName (5), "");
+    }
+    {
+        SCOPED_TRACE ("no program attribute, out-of-range and non-finite values");
+        ProbePedal probe;
+        auto blob = blobOf (header + "<PEDAL><PARAM id=\"gain\" value=\"nan\"/><PARAM id=\"tone\" value=\"inf\"/>"
+                                     "<PARAM id=\"level\" value=\"99\"/><PARAM id=\"mode\" value=\"abc\"/></PEDAL>");
+        probe.setCurrentProgram (1);
+        probe.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (probe.getCurrentProgram(), 0);
+        EXPECT_FLOAT_EQ (plain (probe, "gain"), 0.5f);
+        EXPECT_FLOAT_EQ (plain (probe, "tone"), 0.0f);
+        EXPECT_FLOAT_EQ (plain (probe, "level"), 12.0f);
+        EXPECT_FLOAT_EQ (plain (probe, "mode"), 0.0f);
+        EXPECT_FALSE (xmlTextOf (stateOf (probe)).containsIgnoreCase ("nan"));
+    }
+    {
+        SCOPED_TRACE ("a program that is not a number reads as 0; a length beyond the data reads what is there");
+        ProbePedal probe;
+        probe.setCurrentProgram (1);
+        auto text = header + "<PEDAL program=\"x\"><PARAM id=\"gain\" value=\"0.75\"/></PEDAL>";
+        auto blob = blobOf (text, (int) text.getNumBytesAsUTF8() + 500);
+        probe.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (probe.getCurrentProgram(), 0);
+        EXPECT_FLOAT_EQ (plain (probe, "gain"), 0.75f);
+    }
+}
+
+TEST (StateBlob, AnotherPedalsBlobLoads)
+{
+    OtherPedal other;
+    other.apvts.getParameter ("tone")->setValueNotifyingHost (other.apvts.getParameter ("tone")->convertTo0to1 (0.4f));
+    auto blob = stateOf (other);
+
+    ProbePedal probe;
+    probe.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (plain (probe, "gain"), 0.1f);          // shared: the blob's value
+    EXPECT_NEAR (plain (probe, "tone"), 0.4f, 1e-6);
+    EXPECT_FLOAT_EQ (plain (probe, "level"), 0.0f);         // not in the blob: default
+    EXPECT_FLOAT_EQ (plain (probe, "gain"), 0.1f);
+
+    auto text = xmlTextOf (stateOf (probe));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"depth\" value=\"0.8999999761581421\"/>")) << text; // kept
+    EXPECT_TRUE (text.contains ("<PARAM id=\"level\" value=\"0.0\"/>")) << text;                 // appended
+}
+
+TEST (StateBlob, DepthCheck)
+{
+    struct Case { const char* text; bool acceptable; };
+    const Case cases[] {
+        { "<PEDAL program=\"0\"><PARAM id=\"a\" value=\"1\"/></PEDAL>", true },
+        { "<A><B><C><D><E><F><G><H/></G></F></E></D></C></B></A>", true },
+        { "<A><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
+        { "<A x=\"/>\"><B x='>'/><C/><D/><E/><F/><G/><H/><I/></A>", true },
+        { "<A><!-- <B> --></A>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (pedal::isAcceptableStateText (c.text), c.acceptable);
+    }
+}
