@@ -1,0 +1,50 @@
+#include "pedal/Line.h"
+#include "pedal/MixLaw.h"
+
+#include <gtest/gtest.h>
+
+TEST (Line, WholeDistancesReturnWhatWasWritten)
+{
+    pedal::Line line;
+    line.reset (16);
+
+    for (int i = 1; i <= 40; ++i)
+        line.write ((float) i);
+
+    // Distance 1 is the sample just written; distances are limited to 1 … n − 4.
+    struct Case { double distance; float value; };
+    for (auto c : std::vector<Case> { { 1.0, 40.0f }, { 2.0, 39.0f }, { 12.0, 29.0f }, { 0.0, 40.0f }, { -3.0, 40.0f }, { 100.0, 29.0f } })
+    {
+        SCOPED_TRACE (c.distance);
+        EXPECT_FLOAT_EQ (line.read (c.distance), c.value);
+    }
+}
+
+TEST (Line, FractionalReadIsCatmullRom)
+{
+    pedal::Line line;
+    line.reset (8);
+    for (float x : { 0.0f, 0.0f, 1.0f, 3.0f, 2.0f, -1.0f })
+        line.write (x);
+
+    // Between the samples 3 (distance 3) and 2 (distance 2): y0..y3 = 1, 3, 2, -1.
+    const float t = 0.25f;
+    const float expected = 3.0f + t * (0.5f * (2.0f - 1.0f) + t * ((1.0f - 7.5f + 4.0f + 0.5f) + t * (0.5f * (-1.0f - 1.0f) + 1.5f * (3.0f - 2.0f))));
+    EXPECT_FLOAT_EQ (line.read (2.75), expected);
+
+    // Negative positions wrap.
+    EXPECT_FLOAT_EQ (line.readAt (-2.0), line.buffer[6]);
+}
+
+TEST (MixLaw, Gains)
+{
+    struct Case { float mix, engaged, dry, wet; };
+    for (auto c : std::vector<Case> { { 0.0f, 1.0f, 1.0f, 0.0f }, { 0.25f, 1.0f, 1.0f, 0.5f }, { 0.5f, 1.0f, 1.0f, 1.0f },
+                                      { 0.75f, 1.0f, 0.5f, 1.0f }, { 1.0f, 1.0f, 0.0f, 1.0f }, { 1.0f, 0.0f, 1.0f, 1.0f },
+                                      { 1.0f, 0.5f, 0.5f, 1.0f } })
+    {
+        auto g = pedal::mixLaw (c.mix, c.engaged);
+        EXPECT_FLOAT_EQ (g.dry, c.dry);
+        EXPECT_FLOAT_EQ (g.wet, c.wet);
+    }
+}
