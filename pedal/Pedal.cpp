@@ -1,5 +1,6 @@
 #include "pedal/Pedal.h"
 
+#include "pedal/Programs.h"
 #include "pedal/StateBlob.h"
 
 #include <cmath>
@@ -114,15 +115,7 @@ void Processor::setCurrentProgram (int index)
         return;
 
     currentProgram = index;
-
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() != "bypass")
-                ranged->setValueNotifyingHost (ranged->getDefaultValue());
-
-    for (auto& [id, value] : presets[(size_t) index].values)
-        if (auto* parameter = apvts.getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    applyPreset (*this, apvts, presets[(size_t) index]);
 }
 
 const juce::String Processor::getProgramName (int index)
@@ -151,16 +144,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
-
-    if (out == juce::AudioChannelSet::stereo())
-        return in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono();
-
-    if (out == juce::AudioChannelSet::mono())
-        return in == juce::AudioChannelSet::mono();
-
-    return false;
+    return isPedalLayout (layouts);
 }
 
 } // namespace pedal
