@@ -1,0 +1,84 @@
+#pragma once
+
+// Painting helpers for the UI kit's tests: everything renders headless into
+// transparent ARGB images.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace vellui::test
+{
+
+template <typename Paint>
+juce::Image render (int width, int height, Paint&& paint)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        paint (g);
+    }
+    return image;
+}
+
+inline juce::Image render (juce::Component& component)
+{
+    return render (component.getWidth(), component.getHeight(),
+                   [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+inline bool identical (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                return false;
+
+    return true;
+}
+
+// Smallest rectangle holding every pixel whose alpha is above `threshold`.
+inline juce::Rectangle<int> opaqueBounds (const juce::Image& image, int threshold = 0)
+{
+    juce::Rectangle<int> bounds;
+    bool any = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > threshold)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                bounds = any ? bounds.getUnion (pixel) : pixel;
+                any = true;
+            }
+
+    return bounds;
+}
+
+// Writes `image`, enlarged by `zoom`, as <dir>/<name>.png when the
+// environment variable VELLUI_RENDER_DIR names a directory; otherwise does
+// nothing. For looking at the kit's drawings by eye.
+inline void keepForViewing (const juce::Image& image, const juce::String& name, int zoom = 1)
+{
+    const char* dir = std::getenv ("VELLUI_RENDER_DIR");
+
+    if (dir == nullptr || ! image.isValid())
+        return;
+
+    const auto big = zoom > 1 ? image.rescaled (image.getWidth() * zoom, image.getHeight() * zoom,
+                                                juce::Graphics::lowResamplingQuality)
+                              : image;
+    const juce::File file = juce::File (dir).getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+
+    if (out.openedOk())
+        png.writeImageToStream (big, out);
+}
+
+} // namespace vellui::test
