@@ -1,4 +1,5 @@
 #include "pedal/ParamHelpers.h"
+#include "tests/support/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -41,27 +42,7 @@ TEST (ParamHelpers, AddFloatParameter)
     addFloatParameter ("zeta", "Zeta", { 0.0f, 1.0f, 0.01f }, 0.25f, pedal::pct);
     addFloatParameter ("alpha", "Alpha", { -24.0f, 24.0f }, -6.0f, pedal::dB);
 
-    struct Holder : juce::AudioProcessor
-    {
-        explicit Holder (juce::AudioProcessorValueTreeState::ParameterLayout l) : apvts (*this, nullptr, "T", std::move (l)) {}
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        juce::AudioProcessorValueTreeState apvts;
-    } holder (std::move (layout));
+    vellmark::test::ParameterHost holder (std::move (layout));
 
     auto& params = holder.getParameters();
     ASSERT_EQ (params.size(), 2);

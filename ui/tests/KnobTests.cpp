@@ -1,7 +1,7 @@
 #include "ui/Knob.h"
 #include "ui/KnobGeometry.h"
 #include "ui/LookAndFeel.h"
-#include "ui/tests/ParameterHost.h"
+#include "tests/support/ParameterHost.h"
 #include "ui/tests/Render.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace
 {
 
 using Scale = vellui::Knob::Scale;
-using vellui::test::ParameterHost;
+using vellmark::test::ParameterHost;
 
 constexpr float pi = juce::MathConstants<float>::pi;
 

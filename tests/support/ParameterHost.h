@@ -1,11 +1,11 @@
 #pragma once
 
-// A bare processor that only holds a parameter state, for binding knobs in
-// tests.
+// A bare processor that only holds a parameter state, for binding controls
+// and checking parameters in tests.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace vellui::test
+namespace vellmark::test
 {
 
 class ParameterHost : public juce::AudioProcessor
@@ -46,4 +46,4 @@ public:
     juce::AudioProcessorValueTreeState state;
 };
 
-} // namespace vellui::test
+} // namespace vellmark::test
