@@ -188,6 +188,40 @@ TEST (SweepEnvelope, LoudPlayingMovesTheCutoff)
     }
 }
 
+TEST (SweepEnvelope, SpeedSetsAttackAndRelease)
+{
+    // Envelope knob 0.4: the lamp reads 0.5 + level / 4, seen through the
+    // 1.5 ms modulation smoothing that follows the follower.
+    struct Case { float sens; double attack, release; };
+    const std::vector<Case> cases { { 0.0f, 0.030, 0.500 }, { 0.5f, 0.016, 0.280 }, { 1.0f, 0.002, 0.060 } };
+
+    const double fs = 48000.0, smoothing = 0.0015;
+    auto twoPoles = [smoothing] (double t, double tau)
+    {
+        return (tau * std::exp (-t / tau) - smoothing * std::exp (-t / smoothing)) / (tau - smoothing);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sens);
+        SweepEngine engine;
+        engine.prepare (fs);
+        auto controls = still (1.0f, 800.0f, 0.3f);
+        controls.envelope = 0.4f;
+        controls.sens = c.sens;
+        auto levelAfter = [&] (double seconds, float input)
+        {
+            std::vector<float> left ((size_t) std::lround (seconds * fs), input), right = left;
+            return (run (engine, left, right, controls) - 0.5f) * 4.0f;
+        };
+
+        // Steady input at a third of full scale or more drives the follower to 1.
+        EXPECT_NEAR (levelAfter (c.attack, 0.5f), 1.0 - twoPoles (c.attack, c.attack), 0.01);
+        EXPECT_NEAR (levelAfter (2.0, 0.5f), 1.0, 1e-3);
+        EXPECT_NEAR (levelAfter (c.release, 0.0f), twoPoles (c.release, c.release), 0.01);
+    }
+}
+
 TEST (SweepLfo, SpeedFromRateOrTempo)
 {
     struct Case { const char* name; float sync; float rate; double bpm; int num, den; double speed; };
@@ -250,6 +284,8 @@ TEST (SweepLfo, FreeRunningPeriodAndTriangleSwing)
         rises += lamps[i - 1] < 0.5f && lamps[i] >= 0.5f;
 
     EXPECT_EQ (rises, 4);
+    EXPECT_NEAR (lamps[15], 0.5f + 3.0f * (4.0f * (0.5f - 1024.0f / 48000.0f) - 1.0f) / 8.0f, 0.01f); // high at the start
+    EXPECT_NEAR (lamps[374], 0.125f, 0.01f);                                                          // low in the middle
     EXPECT_NEAR (*std::min_element (lamps.begin(), lamps.end()), 0.125f, 0.006f);
     EXPECT_NEAR (*std::max_element (lamps.begin(), lamps.end()), 0.875f, 0.006f);
 
@@ -260,6 +296,21 @@ TEST (SweepLfo, FreeRunningPeriodAndTriangleSwing)
     std::vector<float> fiveSeconds ((size_t) (5.0 * fs)), copy = fiveSeconds;
     run (slow, fiveSeconds, copy, c, {}, 4096);
     EXPECT_NEAR (slow.phase(), 0.25, 1e-6);
+}
+
+TEST (SweepLfo, SquareIsHighThenLow)
+{
+    SweepEngine engine;
+    engine.prepare (48000.0);
+    auto c = still (0.0f, 800.0f, 0.3f);
+    c.rate = 1.0f;
+    c.depth = 1.0f;
+    c.shape = 2.0f;
+
+    std::vector<float> quarter (12000), copy (12000);
+    EXPECT_NEAR (run (engine, quarter, copy, c), 0.875f, 1e-3); // first half of the cycle: +1
+    run (engine, quarter, copy, c);
+    EXPECT_NEAR (run (engine, quarter, copy, c), 0.125f, 1e-3); // second half: -1
 }
 
 TEST (SweepLfo, RandomStepsOncePerCycleAndGlide)
