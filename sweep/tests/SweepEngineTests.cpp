@@ -134,7 +134,8 @@ TEST (SweepFilter, SelfOscillationNearTheTopStaysBounded)
             auto c = still (mode, 2000.0f, 1.0f);
             c.drive = 1.0f;
 
-            // A loud burst of noise, then a second of silence.
+            // A loud burst of noise, then a second of silence: the ladder keeps
+            // whistling at the top of the knob (as intended), and stays bounded.
             std::mt19937 random (7);
             std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
             std::vector<float> left ((size_t) (fs * 1.1)), right;
