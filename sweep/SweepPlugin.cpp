@@ -1,0 +1,6 @@
+#include "sweep/SweepProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SweepProcessor();
+}
