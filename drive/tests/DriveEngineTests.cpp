@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <set>
 
 using vellmark::drive::Crusher;
@@ -427,5 +428,59 @@ TEST (DriveEngine, MonoMeasuresTheLeftChannelAlone)
 
         EXPECT_EQ (left, expected);
         EXPECT_EQ (mono.engine.getLamp(), stereo.engine.getLamp());
+    }
+}
+
+TEST (DriveEngine, QuietSignalsFollowTheLinearisedPath)
+{
+    // Small enough for every shaper to be its slope at zero, a sine comes
+    // out scaled by: drive gain × slope × DC blocker (12 Hz) × tone tilt
+    // (±9 dB about 800 Hz) × low-pass (11 kHz), each a one-pole as given.
+    using Complex = std::complex<double>;
+    auto onePole = [] (double cornerHz, double hz)
+    {
+        const auto k = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * cornerHz / rate);
+        const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate); // z^-1
+        return Complex (k) / (1.0 - (1.0 - k) * z);
+    };
+
+    struct Case { int mode; float drive, tone; double hz, slope; };
+    const Case cases[] {
+        { vellmark::drive::tape, 20.0f, 0.5f, 1000.0, 0.8 },
+        { vellmark::drive::tape, 0.0f, 1.0f, 8000.0, 0.8 },
+        { vellmark::drive::tape, 0.0f, 0.0f, 8000.0, 0.8 },
+        { vellmark::drive::tape, 6.0f, 1.0f, 60.0, 0.8 },
+        { vellmark::drive::tape, 6.0f, 0.25f, 300.0, 0.8 },
+        { vellmark::drive::overdrive, 0.0f, 0.5f, 1000.0, (1.0 + 0.9) / 2.0 }, // slope 1 above zero, 0.9 below
+        { vellmark::drive::fuzz, 0.0f, 0.5f, 1000.0, 0.9 * 1.5 },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", drive " << c.drive << ", tone " << c.tone << ", " << c.hz << " Hz");
+        Settings s;
+        s.mode = c.mode;
+        s.drive = c.drive;
+        s.tone = c.tone;
+        s.autoLevel = false;
+
+        Rig run;
+        const auto out = run.both (sine (48000, 1.0e-3f, c.hz, rate), s);
+
+        // The sine's amplitude over the last whole periods.
+        const auto periods = (int) std::floor (c.hz * 0.5);
+        const auto length = (int) std::lround (periods * rate / c.hz);
+        Complex sum;
+        for (int i = (int) out.size() - length; i < (int) out.size(); ++i)
+            sum += (double) out[(size_t) i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * c.hz * i / rate);
+        const auto measured = 2.0 * std::abs (sum) / length / 1.0e-3;
+
+        const auto t = 2.0 * c.tone - 1.0;
+        const auto lowGain = std::pow (10.0, -9.0 * t / 20.0), highGain = std::pow (10.0, 9.0 * t / 20.0);
+        const auto tiltSplit = onePole (800.0, c.hz);
+        const auto expected = std::pow (10.0, c.drive / 20.0) * c.slope
+                            * std::abs ((1.0 - onePole (12.0, c.hz)) * (lowGain * tiltSplit + highGain * (1.0 - tiltSplit)) * onePole (11000.0, c.hz));
+
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (measured), juce::Decibels::gainToDecibels (expected), 0.05);
     }
 }
