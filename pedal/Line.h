@@ -41,6 +41,16 @@ struct Line
         return readAt ((double) writeIndex - d);
     }
 
+    // read() at a whole distance (limited the same way), without the
+    // interpolation: for a path delayed by a fixed number of samples.
+    float readWhole (int distance) const noexcept
+    {
+        const auto n = size();
+        const auto d = distance < 1 ? 1 : (distance > n - 4 ? n - 4 : distance);
+        const auto i = writeIndex - d;
+        return buffer[(size_t) (i < 0 ? i + n : i)];
+    }
+
     // Four-point read at a fractional position; indices wrap into the line.
     float readAt (double position) const noexcept
     {

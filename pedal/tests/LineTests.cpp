@@ -20,6 +20,23 @@ TEST (Line, WholeDistancesReturnWhatWasWritten)
     }
 }
 
+TEST (Line, WholeReadMatchesTheInterpolatedRead)
+{
+    pedal::Line line;
+    line.reset (16);
+
+    for (int i = 1; i <= 21; ++i)
+    {
+        line.write ((float) (i * i));
+
+        for (int d : { -2, 0, 1, 5, 12, 13, 40 })
+        {
+            SCOPED_TRACE (d);
+            EXPECT_EQ (line.readWhole (d), line.read ((double) d));
+        }
+    }
+}
+
 TEST (Line, FractionalReadIsCatmullRom)
 {
     pedal::Line line;

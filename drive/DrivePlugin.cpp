@@ -1,0 +1,6 @@
+#include "drive/DriveProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DriveProcessor();
+}
