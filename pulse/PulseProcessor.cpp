@@ -258,7 +258,7 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         scheduler.stop (events);
 
     if (allNotesOff)
-        scheduler.flushAll (0, events);
+        scheduler.endSoundingNotes (0, events);
 
     scheduler.process (playing, ppq, ppqPerSample, buffer.getNumSamples(), settings, events);
 

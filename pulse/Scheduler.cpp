@@ -78,18 +78,46 @@ void removeNoteOn (std::vector<MidiEvent>& events, int note, int sampleOffset)
 }
 } // namespace
 
+double stepTime (std::int64_t index, double stepPpq, float swing)
+{
+    double t = (double) index * stepPpq;
+
+    if (index % 2 != 0)
+        t += (double) swing * stepPpq * 0.33;
+
+    return t;
+}
+
+double lengthInSteps (const Step& step, float gate)
+{
+    if (step.slide)
+        return step.length + 0.2;
+
+    return (double) std::max (gate + (float) (step.length - 1), 0.05f);
+}
+
+int velocityOf (const Step& step, int baseVelocity)
+{
+    return std::clamp ((int) std::lroundf ((float) baseVelocity * step.velocity), 1, 127);
+}
+
 void Scheduler::reserve (std::vector<MidiEvent>& out)
 {
     pending.reserve (128);
     out.reserve ((size_t) maxEventsPerBlock);
 }
 
-void Scheduler::flushAll (int sampleOffset, std::vector<MidiEvent>& out)
+void Scheduler::endSoundingNotes (int sampleOffset, std::vector<MidiEvent>& out)
 {
     for (auto& p : pending)
         out.push_back ({ sampleOffset, p.note, 0, false });
 
     pending.clear();
+}
+
+void Scheduler::flushAll (int sampleOffset, std::vector<MidiEvent>& out)
+{
+    endSoundingNotes (sampleOffset, out);
     lastCycle = noCycle;
 }
 
@@ -144,10 +172,7 @@ void Scheduler::process (bool playing, double ppq, double ppqPerSample, int numS
 
         for (auto k = first; k <= last; ++k)
         {
-            double t = (double) k * step;
-
-            if (k % 2 != 0)
-                t += (double) settings.swing * step * 0.33;
+            const double t = stepTime (k, step, settings.swing);
 
             if (! (from <= t && t < endPpq))
                 continue;
@@ -175,9 +200,8 @@ void Scheduler::process (bool playing, double ppq, double ppqPerSample, int numS
                 continue;
 
             const int note = noteFor (s.degree, chords[chordIndex], intervals, settings.rootNote);
-            const int velocity = std::clamp ((int) std::lroundf ((float) settings.velocity * s.velocity), 1, 127);
-            const double lengthInSteps = s.slide ? s.length + 0.2
-                                                 : (double) std::max (settings.gate + (float) (s.length - 1), 0.05f);
+            const int velocity = velocityOf (s, settings.velocity);
+            const double length = lengthInSteps (s, settings.gate);
             const int offset = offsetAt (t, ppq, ppqPerSample, numSamples);
 
             // A repeated note ends the earlier one where it starts again (or
@@ -207,7 +231,7 @@ void Scheduler::process (bool playing, double ppq, double ppqPerSample, int numS
             }
 
             out.push_back ({ offset, note, velocity, true });
-            pending.push_back ({ t + lengthInSteps * step, note, offset });
+            pending.push_back ({ t + length * step, note, offset });
         }
     }
 

@@ -43,6 +43,14 @@ struct PlaySettings
     double barPpq = 4.0;    // bar length in quarter notes
 };
 
+// How a step sounds, shared by everything that renders a pattern in time:
+// the musical time of step `index` (odd steps swung late by up to a third of
+// a step), the note's length in steps (a slide overlaps the next note by a
+// fifth of a step) and its MIDI velocity.
+double stepTime (std::int64_t index, double stepPpq, float swing);
+double lengthInSteps (const Step& step, float gate);
+int velocityOf (const Step& step, int baseVelocity);
+
 class Scheduler
 {
 public:
@@ -84,6 +92,9 @@ public:
 
     // Note-offs for every sounding note; the next cycle start does not mutate.
     void flushAll (int sampleOffset, std::vector<MidiEvent>& out);
+
+    // Note-offs for every sounding note; the pattern plays on as before.
+    void endSoundingNotes (int sampleOffset, std::vector<MidiEvent>& out);
 
     // Returns to stopped, ending every sounding note at offset 0.
     void stop (std::vector<MidiEvent>& out);

@@ -461,6 +461,31 @@ TEST (Scheduler, BlockSizeDoesNotChangeTheMelody)
     }
 }
 
+TEST (Scheduler, AStepOnABlockBoundaryPlaysOnce)
+{
+    // Hosts give each block's position from its first sample; the end of one
+    // block, computed from its length, may round past the next one's start.
+    for (double bpm : { 90.0, 120.0, 128.0, 140.0, 174.0 })
+    {
+        for (int blockSize : { 256, 441, 512, 1024 })
+        {
+            auto s = schedulerWith (patternOf ({ note (0), note (1), note (2), note (3) }));
+            Runner r (s);
+            r.ppqPerSample = bpm / 60.0 / rate;
+            const long long total = 48000LL * 30;
+
+            for (long long at = 0; at < total; at += blockSize)
+            {
+                r.block (true, (double) at * bpm / 60.0 / rate, blockSize);
+                ASSERT_TRUE (r.ledger.faults.empty());
+            }
+
+            const double quarters = (double) r.clock * bpm / 60.0 / rate;
+            EXPECT_EQ (r.ledger.noteOns, (int) std::ceil (quarters / 0.25)) << bpm << " bpm, block " << blockSize;
+        }
+    }
+}
+
 TEST (Scheduler, WithoutMutationEveryCycleStartsFromTheGeneratedPattern)
 {
     const auto p = pulse::generate ({});
