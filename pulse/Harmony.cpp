@@ -7,22 +7,6 @@ namespace pulse
 {
 namespace
 {
-struct ProgressionRow
-{
-    const char* name;
-    int degrees[4];
-};
-
-constexpr ProgressionRow kProgressions[] = {
-    { "None",         { 0, 0, 0, 0 } },
-    { "i VI III VII", { 0, 5, 2, 6 } },
-    { "i VII VI VII", { 0, 6, 5, 6 } },
-    { "i iv VI v",    { 0, 3, 5, 4 } },
-    { "i VI iv v",    { 0, 5, 3, 4 } },
-    { "i i VI VII",   { 0, 0, 5, 6 } },
-    { "i III VII VI", { 0, 2, 6, 5 } },
-};
-
 constexpr const char* kChordNames[] = { "i", "ii", "III", "iv", "v", "VI", "VII" };
 } // namespace
 
@@ -42,15 +26,15 @@ const std::vector<Scale>& scales()
 
 const std::vector<Progression>& progressions()
 {
-    static const std::vector<Progression> table = []
-    {
-        std::vector<Progression> rows;
-
-        for (auto& row : kProgressions)
-            rows.push_back ({ row.name, { row.degrees[0], row.degrees[1], row.degrees[2], row.degrees[3] } });
-
-        return rows;
-    }();
+    static const std::vector<Progression> table {
+        { "None",         { 0, 0, 0, 0 } },
+        { "i VI III VII", { 0, 5, 2, 6 } },
+        { "i VII VI VII", { 0, 6, 5, 6 } },
+        { "i iv VI v",    { 0, 3, 5, 4 } },
+        { "i VI iv v",    { 0, 5, 3, 4 } },
+        { "i i VI VII",   { 0, 0, 5, 6 } },
+        { "i III VII VI", { 0, 2, 6, 5 } },
+    };
     return table;
 }
 
