@@ -221,9 +221,9 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     double ppq = 0.0, tempo = 120.0, barPpq = 4.0;
     bool playing = false;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
         {
             // A position that is not a finite number counts as none.
             if (const auto p = position->getPpqPosition(); p.hasValue() && std::isfinite (*p))

@@ -110,7 +110,9 @@ TEST (Generator, SeedFortyTwoGivesTheReferencePattern)
         EXPECT_EQ (p.steps[(size_t) i].on, on) << "step " << i;
 
         if (on)
+        {
             EXPECT_EQ (p.steps[(size_t) i].degree, degrees[k++]) << "step " << i;
+        }
     }
 
     EXPECT_EQ (p.steps[0].length, 3);
@@ -297,8 +299,12 @@ TEST (Generator, CharacterAmountsAtTheirEnds)
             auto flat = g;
             flat.accent = 0.0f;
             for (auto& s : pulse::generate (flat).steps)
+            {
                 if (s.on)
+                {
                     EXPECT_FLOAT_EQ (s.velocity, 0.72f);
+                }
+            }
         }
 
         {
@@ -394,8 +400,12 @@ TEST (Generator, PentatonicOverOneOctave)
         g.density = 1.0f;
 
         for (auto& s : pulse::generate (g).steps)
+        {
             if (s.on)
+            {
                 EXPECT_LE (s.degree, 5);
+            }
+        }
 
         // Stored degrees reach one octave above the walk.
         g.octaveJump = 1.0f;

@@ -73,7 +73,9 @@ TEST (Harmony, ProgressionTableAndNumerals)
         }
 
         if (i > 0)
+        {
             EXPECT_EQ (spelled, expected[i].name);
+        }
     }
 
     const char* numerals[] = { "i", "ii", "III", "iv", "v", "VI", "VII" };

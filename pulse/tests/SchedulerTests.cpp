@@ -553,7 +553,9 @@ TEST (Scheduler, MutationIsDeterministicAndKeepsItsForm)
                 EXPECT_FALSE (after.slide);
 
                 if (after.on)
+                {
                     EXPECT_FLOAT_EQ (after.velocity, 0.7f);
+                }
             }
         }
 
