@@ -1,0 +1,6 @@
+#include "pulse/PulseProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PulseProcessor();
+}
