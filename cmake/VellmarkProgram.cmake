@@ -1,9 +1,12 @@
 # vellmark_add_program(<Target>
 #     PRODUCT_NAME "Vellmark Drive"
 #     PLUGIN_CODE  Vdrv
+#     [further juce_add_plugin arguments, e.g. NEEDS_MIDI_INPUT TRUE]
 #     SOURCES      <file defining createPluginFilter()> ...
-#     LIBS         <the program's processor library> ...
-#     [any further juce_add_plugin arguments, e.g. NEEDS_MIDI_INPUT TRUE])
+#     LIBS         <the program's processor library> ...)
+#
+# Further juce_add_plugin arguments go before SOURCES and LIBS, which take
+# every word after them as part of their lists.
 #
 # Makes one stand-alone program. <Target> is JUCE's shared-code library and
 # <Target>_Standalone the executable "<PRODUCT_NAME>". The JUCE modules come
