@@ -1,6 +1,7 @@
 #include "drums/DrumProcessor.h"
 
 #include "drums/PatternPresets.h"
+#include "drums/ValueTexts.h"
 #include "pedal/ParamHelpers.h"
 
 #include <cmath>
@@ -10,33 +11,6 @@ namespace
 const juce::Identifier drumsType { "DRUMS" };
 
 const char* const kControls[] = { "Tune", "Decay", "Tone", "Level", "Pan" };
-
-// "+3.0 st", "0.0 st", "-12.0 st".
-juce::String semiText (float value, int)
-{
-    return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " st";
-}
-
-// 0..1 shown as 0..10: "4.5".
-juce::String tenText (float value, int)
-{
-    return juce::String (value * 10.0f, 1);
-}
-
-// "C" near the centre, else "L25", "R40".
-juce::String panText (float value, int)
-{
-    if (std::abs (value) < 0.01f)
-        return "C";
-
-    return (value < 0.0f ? "L" : "R") + juce::String (juce::roundToInt (std::abs (value) * 100.0f));
-}
-
-// "-6.0 dB", "6.0 dB": no sign above zero.
-juce::String volumeText (float value, int)
-{
-    return juce::String (value, 1) + " dB";
-}
 } // namespace
 
 juce::String DrumProcessor::pid (int voice, const char* control)
@@ -59,17 +33,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrumProcessor::createLayout(
             addFloatParameter (pid (v, control).toRawUTF8(), (name + " " + control).toRawUTF8(), range, value, std::move (text));
         };
 
-        add ("Tune", { -12.0f, 12.0f }, 0.0f, semiText);
-        add ("Decay", { 0.0f, 1.0f }, d.decay, tenText);
-        add ("Tone", { 0.0f, 1.0f }, d.tone, tenText);
-        add ("Level", { 0.0f, 1.0f }, d.level, tenText);
-        add ("Pan", { -1.0f, 1.0f }, d.pan, panText);
+        add ("Tune", { -12.0f, 12.0f }, 0.0f, drums::semiText);
+        add ("Decay", { 0.0f, 1.0f }, d.decay, drums::tenText);
+        add ("Tone", { 0.0f, 1.0f }, d.tone, drums::tenText);
+        add ("Level", { 0.0f, 1.0f }, d.level, drums::tenText);
+        add ("Pan", { -1.0f, 1.0f }, d.pan, drums::panText);
     }
 
     addFloatParameter ("swing", "Swing", { 0.0f, 1.0f }, 0.0f, pedal::pct);
-    addFloatParameter ("accent", "Accent", { 0.0f, 1.0f }, 0.5f, tenText);
-    addFloatParameter ("drive", "Drive", { 0.0f, 1.0f }, 0.2f, tenText);
-    addFloatParameter ("volume", "Volume", { -36.0f, 6.0f }, -6.0f, volumeText);
+    addFloatParameter ("accent", "Accent", { 0.0f, 1.0f }, 0.5f, drums::tenText);
+    addFloatParameter ("drive", "Drive", { 0.0f, 1.0f }, 0.2f, drums::tenText);
+    addFloatParameter ("volume", "Volume", { -36.0f, 6.0f }, -6.0f, drums::volumeText);
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sequencer", 1 },
                                                               "Sequencer",
                                                               juce::StringArray { "Off", "On" },
