@@ -122,57 +122,58 @@ void Engine::updateBlockValues() noexcept
 
         auto& b = blockValues[v];
         const float d = p.decay;
-        double fixedTime = 0.0, bodyTime = 0.0;
+        float f = 1.0f;              // the Decay envelope's time constant
+        double sweep = 0.0, body = 0.0; // the fixed ones, 0 where unused
         b.decayStart = 0.0f;
 
         switch (v)
         {
             case kick:
-                b.timeConstant = 0.6f * d * d + 0.08f;
-                b.endTime = 7.0f * b.timeConstant;
+                f = 0.6f * d * d + 0.08f;
+                b.endTime = 7.0f * f;
                 b.decayStart = 0.004f;
-                fixedTime = 0.028;
+                sweep = 0.028;
                 break;
             case snare:
-                b.timeConstant = 0.4f * d + 0.06f;
-                b.endTime = 7.0f * b.timeConstant;
-                fixedTime = 0.01;
-                bodyTime = 0.05;
+                f = 0.4f * d + 0.06f;
+                b.endTime = 7.0f * f;
+                sweep = 0.01;
+                body = 0.05;
                 break;
             case clap:
-                b.timeConstant = 0.35f * d + 0.05f;
-                b.endTime = 0.034f + 7.0f * b.timeConstant;
+                f = 0.35f * d + 0.05f;
+                b.endTime = 0.034f + 7.0f * f;
                 b.decayStart = 0.034f;
                 break;
             case rim:
-                b.timeConstant = 0.06f * d + 0.012f;
-                b.endTime = 8.0f * b.timeConstant;
+                f = 0.06f * d + 0.012f;
+                b.endTime = 8.0f * f;
                 break;
             case closedHat:
-                b.timeConstant = 0.12f * d + 0.015f;
-                b.endTime = 8.0f * b.timeConstant;
+                f = 0.12f * d + 0.015f;
+                b.endTime = 8.0f * f;
                 break;
             case openHat:
-                b.timeConstant = 1.2f * d + 0.12f;
-                b.endTime = 8.0f * b.timeConstant;
+                f = 1.2f * d + 0.12f;
+                b.endTime = 8.0f * f;
                 break;
             case tom:
-                b.timeConstant = 0.7f * d + 0.1f;
-                b.endTime = 7.0f * b.timeConstant;
-                fixedTime = 0.05;
+                f = 0.7f * d + 0.1f;
+                b.endTime = 7.0f * f;
+                sweep = 0.05;
                 break;
             case shaker:
-                b.timeConstant = 0.15f * d + 0.03f;
-                b.endTime = 8.0f * b.timeConstant + 0.012f;
+                f = 0.15f * d + 0.03f;
+                b.endTime = 8.0f * f + 0.012f;
                 b.decayStart = 0.012f;
                 break;
             default:
                 break;
         }
 
-        b.timeConstants[0] = fixedTime;
-        b.timeConstants[1] = b.timeConstant;
-        b.timeConstants[2] = bodyTime;
+        b.timeConstants[0] = sweep;
+        b.timeConstants[1] = f;
+        b.timeConstants[2] = body;
 
         b.ratio = std::pow (2.0f, p.tune / 12.0f);
 
@@ -368,7 +369,10 @@ void Engine::render (float* left, float* right, int numSamples) noexcept
 {
     updateBlockValues();
 
-    for (int i = 0; i < numSamples; ++i)
+    const bool anySounding = std::any_of (std::begin (hits), std::end (hits), [] (const Hit& h) { return h.active; });
+
+    // With nothing sounding every sample is tanh (0) = 0.
+    for (int i = 0; anySounding && i < numSamples; ++i)
     {
         float sumL = 0.0f, sumR = 0.0f;
 
@@ -386,6 +390,14 @@ void Engine::render (float* left, float* right, int numSamples) noexcept
 
         if (right != nullptr)
             right[i] = tanhOf (driveGain * sumR) * outputGain;
+    }
+
+    if (! anySounding)
+    {
+        std::fill (left, left + numSamples, 0.0f);
+
+        if (right != nullptr)
+            std::fill (right, right + numSamples, 0.0f);
     }
 
     const float decay = std::exp2 (-(float) numSamples / (0.08f * sampleRate));

@@ -145,13 +145,12 @@ public:
 private:
     struct BlockValues
     {
-        float ratio = 1.0f;        // 2^(tune / 12)
-        float timeConstant = 1.0f; // of the Decay envelope
-        float decayStart = 0.0f;   // t where the Decay envelope starts falling
-        float endTime = 0.0f;
-        float gainLeft = 0.0f;     // level times the pan gains
+        float ratio = 1.0f;       // 2^(tune / 12)
+        float decayStart = 0.0f;  // t where the Decay envelope starts falling
+        float endTime = 0.0f;     // the hit ends after the first sample past it
+        float gainLeft = 0.0f;    // level times the pan gains
         float gainRight = 0.0f;
-        double timeConstants[3] {}; // of env[0..2], 0 where unused
+        double timeConstants[3] {}; // of env[0..2]; 0 where unused
     };
 
     BlockValues blockValues[numVoices];

@@ -56,27 +56,21 @@ inline float expOf (float x) noexcept
     return p * scale;
 }
 
-// tanh in single precision: a series near zero (keeps small signals exact to
-// the last bits), one exponential elsewhere (absolute error about 1e-7).
+// tanh in single precision: the [7/6] Pade approximant below 2 (error under
+// 1.2e-8 there, so small signals keep their relative accuracy), one
+// exponential up to 9, and +-1 beyond.
 inline float tanhOf (float x) noexcept
 {
     const float a = std::abs (x);
-    float t;
 
-    if (a < 0.125f)
+    if (a < 2.0f)
     {
-        const float a2 = a * a;
-        t = a * (1.0f + a2 * (-1.0f / 3.0f + a2 * (2.0f / 15.0f + a2 * (-17.0f / 315.0f + a2 * (62.0f / 2835.0f)))));
-    }
-    else if (a < 9.0f)
-    {
-        t = 1.0f - 2.0f / (expOf (2.0f * a) + 1.0f);
-    }
-    else
-    {
-        t = 1.0f;
+        const float x2 = x * x;
+        return x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)))
+                 / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + x2 * 28.0f)));
     }
 
+    const float t = a < 9.0f ? 1.0f - 2.0f / (expOf (2.0f * a) + 1.0f) : 1.0f;
     return std::copysign (t, x);
 }
 

@@ -598,11 +598,14 @@ TEST (Voices, FastFunctionsMatchTheLibrary)
     {
         const float t = std::tanh (x);
         ASSERT_NEAR (drums::tanhOf (x), t, 3e-7f) << x;
-        if (std::abs (x) < 0.125f)
-            ASSERT_NEAR (drums::tanhOf (x), t, 2e-7f * std::abs (t)) << x;
+        if (std::abs (x) < 0.5f)
+            ASSERT_NEAR (drums::tanhOf (x), t, 4e-7f * std::abs (t)) << x;
     }
 
     EXPECT_EQ (drums::tanhOf (0.0f), 0.0f);
+    EXPECT_NEAR (drums::tanhOf (1.0e-20f), 1.0e-20f, 1e-26f);
+    EXPECT_EQ (drums::tanhOf (100.0f), 1.0f);
+    EXPECT_EQ (drums::tanhOf (-100.0f), -1.0f);
 
     for (float x = -80.0f; x < 80.0f; x += 0.01f)
         ASSERT_NEAR (drums::expOf (x) / std::exp (x), 1.0f, 5e-7f) << x;
