@@ -85,11 +85,13 @@ void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         p.pan = rawParams[5 * v + 4]->load();
     }
 
-    engine.swing = rawParams[40]->load();
-    engine.accent = rawParams[41]->load();
-    engine.drive = rawParams[42]->load();
-    engine.volume = rawParams[43]->load();
-    engine.sequencerOn = rawParams[44]->load() > 0.5f;
+    // After the 40 voice values: swing, accent, drive, volume, sequencer.
+    auto* global = rawParams + 5 * drums::numVoices;
+    engine.swing = global[0]->load();
+    engine.accent = global[1]->load();
+    engine.drive = global[2]->load();
+    engine.volume = global[3]->load();
+    engine.sequencerOn = global[4]->load() > 0.5f;
 
     if (buffer.getNumChannels() == 0)
     {
