@@ -1,0 +1,169 @@
+#include "drums/DrumProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float auditionVelocity = 0.9f;
+
+// Positions further out than this (millions of years of music) are not ones a
+// host means; they would also leave too few bits for a sixteenth.
+constexpr double maxQuarterNotes = 1125899906842624.0; // 2^50
+
+struct HostPosition
+{
+    double ppq = 0.0;
+    double bpm = 120.0;
+    bool running = false; // playing with a position in quarter notes
+};
+
+// The host's position for this block; a tempo or position that is not a
+// finite number (or is out of all reach) counts as not given.
+HostPosition readPosition (juce::AudioPlayHead* playHead)
+{
+    HostPosition h;
+
+    if (playHead == nullptr)
+        return h;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return h;
+
+    bool hasPosition = false;
+
+    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::abs (*ppq) < maxQuarterNotes)
+    {
+        h.ppq = *ppq;
+        hasPosition = true;
+    }
+
+    if (auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+        h.bpm = *bpm;
+
+    h.running = hasPosition && position->getIsPlaying();
+    return h;
+}
+} // namespace
+
+void DrumProcessor::sortTriggers() noexcept
+{
+    // Stable insertion sort by offset, in place: the list is nearly sorted
+    // (MIDI arrives in time order, steps in increasing order) and it must not
+    // allocate.
+    auto* t = trigs.getRawDataPointer();
+    const int n = trigs.size();
+
+    for (int i = 1; i < n; ++i)
+    {
+        const auto item = t[i];
+        int j = i;
+
+        while (j > 0 && t[j - 1].offset > item.offset)
+        {
+            t[j] = t[j - 1];
+            --j;
+        }
+
+        t[j] = item;
+    }
+}
+
+void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Parameter snapshot.
+    for (int v = 0; v < drums::numVoices; ++v)
+    {
+        auto& p = engine.voice[v];
+        p.tune = rawParams[5 * v]->load();
+        p.decay = rawParams[5 * v + 1]->load();
+        p.tone = rawParams[5 * v + 2]->load();
+        p.level = rawParams[5 * v + 3]->load();
+        p.pan = rawParams[5 * v + 4]->load();
+    }
+
+    // After the 40 voice values: swing, accent, drive, volume, sequencer.
+    auto* global = rawParams + 5 * drums::numVoices;
+    engine.swing = global[0]->load();
+    engine.accent = global[1]->load();
+    engine.drive = global[2]->load();
+    engine.volume = global[3]->load();
+    engine.sequencerOn = global[4]->load() > 0.5f;
+
+    if (buffer.getNumChannels() == 0)
+    {
+        midi.clear();
+        return;
+    }
+
+    buffer.clear();
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    trigs.clearQuick();
+
+    // MIDI note-ons of the mapped notes, on any channel.
+    for (const auto m : midi)
+    {
+        if (m.numBytes < 3 || (m.data[0] & 0xf0) != 0x90 || m.data[2] == 0)
+            continue;
+
+        const int voice = drums::voiceForNote (m.data[1]);
+
+        if (voice >= 0)
+            trigs.add ({ m.samplePosition, voice, juce::jmin (1.0f, (float) m.data[2] / 127.0f) });
+    }
+
+    midi.clear();
+
+    // Pattern steps against the host's position.
+    const auto host = readPosition (getPlayHead());
+    const bool running = engine.sequencerOn && host.running;
+    const double qps = host.bpm / 60.0 / sampleRate;
+    events.clear();
+
+    if (running && numSamples > 0)
+        drums::Sequencer::placeSteps (pattern, host.ppq, qps, numSamples, engine.swing, engine.accent, events, currentStep);
+    else
+        currentStep = -1;
+
+    for (const auto& e : events)
+        trigs.add ({ e.offset, e.voice, e.velocity });
+
+    // Audition requests from the panel.
+    const auto mask = auditionMask.exchange (0);
+
+    for (int v = 0; v < drums::numVoices; ++v)
+        if ((mask & (1u << v)) != 0)
+            trigs.add ({ 0, v, auditionVelocity });
+
+    sortTriggers();
+
+    // Render between triggers so every hit starts on its own sample.
+    int pos = 0;
+
+    for (const auto& t : trigs)
+    {
+        const int offset = juce::jlimit (0, numSamples, t.offset);
+
+        if (offset > pos)
+        {
+            engine.render (left + pos, right != nullptr ? right + pos : nullptr, offset - pos);
+            pos = offset;
+        }
+
+        engine.startHit (t.voice, t.velocity);
+    }
+
+    if (pos < numSamples)
+        engine.render (left + pos, right != nullptr ? right + pos : nullptr, numSamples - pos);
+
+    playingStep.store (running && numSamples > 0 ? currentStep : -1);
+
+    for (int v = 0; v < drums::numVoices; ++v)
+        voiceActivity[v].store (engine.activity[v]);
+}
