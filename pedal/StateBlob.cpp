@@ -79,6 +79,12 @@ bool isAcceptableStateText (const juce::String& xmlText)
     if (xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY"))
         return false;
 
+    // JUCE's parser takes a text cut off inside the root's start tag as an
+    // empty root, which would reset every parameter: a whole document ends
+    // with the root's closing '>'.
+    if (! xmlText.trimEnd().endsWithChar ('>'))
+        return false;
+
     return maxDepthOf (xmlText.getCharPointer()) <= maxElementDepth;
 }
 

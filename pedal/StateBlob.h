@@ -23,8 +23,8 @@ void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,
 
 // Reads a blob and returns its tree when the root element is `rootType`
 // (compared without regard to case); otherwise an invalid tree. Text with a
-// document type or entity declaration, or nested deeper than a parameter tree
-// could be, is refused before parsing. Parameter values that are not finite
+// document type or entity declaration, nested deeper than a parameter tree
+// could be, or cut off before its last '>', is refused before parsing. Parameter values that are not finite
 // numbers are dropped, so those parameters take their defaults.
 juce::ValueTree readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& rootType);
 

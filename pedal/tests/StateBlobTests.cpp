@@ -131,6 +131,8 @@ TEST (StateBlob, MalformedOrForeignBlobsChangeNothing)
         { "empty text", blobOf ("", 1) },
         { "another root", blobOf (header + "<ECHO program=\"1\"><PARAM id=\"gain\" value=\"0.1\"/></ECHO>") },
         { "truncated inside the text", blobOf (good, 40) },
+        { "cut inside the root's start tag", blobOf (header + "<PEDAL program=\"1\"") },
+        { "cut inside the closing tag", blobOf (good.dropLastCharacters (3)) },
         { "entity expansion", blobOf ("<?xml version=\"1.0\"?><!DOCTYPE PEDAL [<!ENTITY a \"&a;&a;\">]><PEDAL program=\"&a;\"/>") },
         { "entity declaration without doctype keyword case", blobOf ("<!doctype PEDAL [<!entity a \"x\">]><PEDAL program=\"1\"/>") },
         { "nested 50000 deep", blobOf (deep) },
@@ -225,6 +227,8 @@ TEST (StateBlob, DepthCheck)
         { "<A><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
         { "<A x=\"/>\"><B x='>'/><C/><D/><E/><F/><G/><H/><I/></A>", true },
         { "<A><!-- <B> --></A>", true },
+        { "<A/>  ", true },
+        { "<A x=\"1\"", false },
     };
 
     for (const auto& c : cases)
