@@ -2,12 +2,13 @@
 
 #include "drums/PatternPresets.h"
 #include "drums/tests/DrumRig.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-using vellmark::test::DrumRig;
+using namespace vellmark::test;
 
 namespace
 {
@@ -50,34 +51,6 @@ std::string digitsOf (const PresetRows& preset)
             s += row[i] == 'X' ? '2' : (row[i] == 'x' ? '1' : '0');
 
     return s;
-}
-
-juce::MemoryBlock stateOf (DrumProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation (b);
-    return b;
-}
-
-juce::String xmlTextOf (const juce::MemoryBlock& blob)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-}
-
-// A blob around any XML text.
-juce::MemoryBlock blobOf (const juce::String& xmlText)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-void load (DrumProcessor& p, const juce::MemoryBlock& blob)
-{
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
 // A "DRUMS" state with one changed parameter and the given root attributes.

@@ -1,21 +1,10 @@
 #include "echo/tests/EchoTestKit.h"
+#include "tests/support/StateBlobs.h"
 
 using namespace vellmark::test;
 
 namespace
 {
-juce::MemoryBlock stateOf (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::String xmlTextOf (const juce::MemoryBlock& blob)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-}
-
 juce::MemoryBlock blobOfText (const juce::String& xmlText)
 {
     auto xml = juce::parseXML (xmlText);
@@ -23,11 +12,6 @@ juce::MemoryBlock blobOfText (const juce::String& xmlText)
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
     return block;
-}
-
-void load (EchoProcessor& echo, const juce::MemoryBlock& blob)
-{
-    echo.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 } // namespace
 

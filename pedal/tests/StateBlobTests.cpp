@@ -1,38 +1,14 @@
 #include "pedal/StateBlob.h"
 #include "pedal/tests/ProbePedal.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
-using vellmark::test::ProbePedal;
+using namespace vellmark::test;
 
 namespace
 {
-juce::MemoryBlock blobOf (const juce::String& xmlText,
-                          std::optional<int> lengthField = {},
-                          juce::uint32 magic = 0x21324356)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt (lengthField.value_or ((int) xmlText.getNumBytesAsUTF8()));
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock stateOf (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::String xmlTextOf (const juce::MemoryBlock& blob)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-}
-
 float plain (ProbePedal& p, const char* id)
 {
     return p.apvts.getRawParameterValue (id)->load();

@@ -3,6 +3,7 @@
 #include "pulse/tests/NoteLedger.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -323,12 +324,7 @@ TEST (PulseProcessor, StateRoundTrip)
 
 TEST (PulseProcessor, ForeignOrBrokenStateIsIgnored)
 {
-    auto blobOf = [] (const char* xmlText)
-    {
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
-        return blob;
-    };
+    using vellmark::test::blobOf;
 
     const juce::MemoryBlock pedal = blobOf (R"(<PEDAL program="0"><PARAM id="seed" value="77.0"/></PEDAL>)");
     const juce::MemoryBlock lowerCase = blobOf (R"(<pulse><PARAM id="seed" value="77.0"/></pulse>)");
