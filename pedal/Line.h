@@ -55,9 +55,27 @@ struct Line
     float readAt (double position) const noexcept
     {
         const auto n = size();
+
+        // Within one length either side of the line (every position read()
+        // gives): floor and wrap without a library call or a division.
+        if (position >= -(double) n && position < 2.0 * (double) n)
+        {
+            auto whole = (int) position;
+            if ((double) whole > position)
+                --whole;
+
+            const auto t = (float) (position - (double) whole);
+            const auto i = whole < 0 ? whole + n : (whole >= n ? whole - n : whole);
+            const auto before = i == 0 ? n - 1 : i - 1;
+            const auto after = i + 1 == n ? 0 : i + 1;
+            const auto next = after + 1 == n ? 0 : after + 1;
+            const auto* b = buffer.data();
+            return catmullRom (b[before], b[i], b[after], b[next], t);
+        }
+
         const auto base = std::floor (position);
         const auto t = (float) (position - base);
-        auto i = (int) base % n;
+        auto i = (int) std::fmod (base, (double) n);
         if (i < 0)
             i += n;
 

@@ -53,6 +53,23 @@ TEST (Line, FractionalReadIsCatmullRom)
     EXPECT_FLOAT_EQ (line.readAt (-2.0), line.buffer[6]);
 }
 
+TEST (Line, PositionsFarOutsideWrapLikeNearOnes)
+{
+    pedal::Line line;
+    line.reset (8);
+    for (float x : { 4.0f, -2.0f, 7.0f, 1.0f, 0.5f, 3.0f, -6.0f, 2.0f })
+        line.write (x);
+
+    for (double position : { 0.0, 0.25, 3.5, 6.75, 7.5 })
+    {
+        SCOPED_TRACE (position);
+        const auto near = line.readAt (position);
+
+        for (int lengths : { -1000001, -3, -1, 1, 2, 5, 1000000 })
+            EXPECT_EQ (line.readAt (position + 8.0 * lengths), near);
+    }
+}
+
 TEST (MixLaw, Gains)
 {
     struct Case { float mix, engaged, dry, wet; };
