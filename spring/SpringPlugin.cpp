@@ -1,0 +1,6 @@
+#include "spring/SpringProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SpringProcessor();
+}
