@@ -228,6 +228,78 @@ TEST_F (ReverbEngineTest, FreezeOnTheSpringRingsAtTheLongestDecayAndStillDiesAwa
     EXPECT_LT (rms (frozen, 5 * second, 6 * second), rms (frozen, 0, second) * 0.5);
 }
 
+TEST_F (ReverbEngineTest, ShimmerAddsAnOctaveAboveTheHall)
+{
+    // The network is linear and, without modulation, makes no new
+    // frequencies; the shimmer path reads its output at twice the speed.
+    auto powerAt = [] (const std::vector<float>& x, size_t from, double hz)
+    {
+        const auto w = 2.0 * M_PI * hz / sr;
+        double re = 0.0, im = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+        {
+            re += x[i] * std::cos (w * (double) i);
+            im += x[i] * std::sin (w * (double) i);
+        }
+        return re * re + im * im;
+    };
+
+    Stereo tone (second);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone.left[i] = tone.right[i] = 0.3f * (float) std::sin (2.0 * M_PI * 400.0 * (double) i / sr);
+
+    double octaveToFundamental[2];
+    for (int type : { 2, 3 })
+    {
+        Engine engine;
+        engine.prepare (sr, 512);
+        auto p = wetOnly (type);
+        p.decay = 3.0f;
+        const auto out = rendered (engine, tone, p);
+        octaveToFundamental[type - 2] = powerAt (out.left, second / 2, 800.0) / powerAt (out.left, second / 2, 400.0);
+    }
+
+    EXPECT_LT (octaveToFundamental[0], 1.0e-4);
+    EXPECT_GT (octaveToFundamental[1], 1.0e-2);
+}
+
+TEST_F (ReverbEngineTest, LowCutAndToneShapeTheTail)
+{
+    // Half a second of a sine, then the tail.
+    auto sine = [] (double hz)
+    {
+        Stereo s (second);
+        for (size_t i = 0; i < s.size() / 2; ++i)
+            s.left[i] = s.right[i] = 0.3f * (float) std::sin (2.0 * M_PI * hz * (double) i / sr);
+        return s;
+    };
+
+    auto wetLevel = [] (const Stereo& input, int type, float lowcut, float tone)
+    {
+        Engine engine;
+        engine.prepare (sr, 512);
+        auto p = wetOnly (type);
+        p.lowcut = lowcut;
+        p.tone = tone;
+        const auto out = rendered (engine, input, p);
+        return rms (out, second / 2 + second / 10, second);
+    };
+
+    const auto low = sine (50.0);
+    const auto high = sine (7000.0);
+
+    for (int type : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (typeName (type));
+
+        // Two one-pole high-passes at 600 Hz take about 40 dB off 50 Hz.
+        EXPECT_LT (decibels (wetLevel (low, type, 600.0f, 1.0f) / wetLevel (low, type, 20.0f, 1.0f)), -25.0);
+
+        // A dark tone damps high notes as the tail goes round.
+        EXPECT_LT (decibels (wetLevel (high, type, 20.0f, 0.0f) / wetLevel (high, type, 20.0f, 1.0f)), -10.0);
+    }
+}
+
 TEST_F (ReverbEngineTest, BypassStopsFeedingTheTailAndLetsItRingOut)
 {
     for (int type = 0; type < 4; ++type)
