@@ -68,9 +68,10 @@ Engine::NetworkBlock Engine::makeNetworkBlock (const Params& p, float decay) con
 
 void Engine::runNetwork (float* left, float* right, int n, const Block& b, const NetworkBlock& nb) noexcept
 {
-    // The stages run one after another over the chunk; every value is what a
-    // sample-by-sample run gives, but the network's own loop is left with
-    // nothing but the network, so consecutive samples overlap in the CPU.
+    // The stages run one after another over the chunk. Every value is what a
+    // sample-by-sample run gives (the input stage does not depend on the
+    // network, and the freeze smoother does not depend on the audio), and the
+    // network's own loop is left short.
     auto* workL = work[0].data();
     auto* workR = work[1].data();
 

@@ -404,17 +404,22 @@ TEST_F (ReverbEngineTest, BypassedDryIsFullAndOutputLevelAppliesInBothStates)
     const auto loadTail = noise (second / 2, 0.5f, 8);
     const auto input = noise (second, 0.5f, 9);
 
-    // The tail alone, ringing out while bypassed at mix 1 and 0 dB.
+    // A hall loaded with a tail, at mix 1 and 0 dB.
+    Engine loaded;
+    loaded.prepare (sr, 512);
+    Params p;
+    p.type = 2;
+    p.mix = 1.0f;
+    rendered (loaded, loadTail, p);
+
+    // The wet signal alone: engaged at mix 1 the output is the wet; bypassed
+    // it is the input plus the ringing tail.
     auto tailOf = [&] (bool engaged)
     {
-        Engine engine;
-        engine.prepare (sr, 512);
-        Params p;
-        p.type = 2;
-        p.mix = 1.0f;
-        rendered (engine, loadTail, p);
-        p.engaged = engaged;
-        auto out = rendered (engine, input, p);
+        auto engine = loaded;
+        auto q = p;
+        q.engaged = engaged;
+        auto out = rendered (engine, input, q);
         if (! engaged)
             for (size_t i = 0; i < out.size(); ++i)
             {
@@ -430,17 +435,12 @@ TEST_F (ReverbEngineTest, BypassedDryIsFullAndOutputLevelAppliesInBothStates)
     {
         SCOPED_TRACE (testing::Message() << (c.engaged ? "engaged" : "bypassed") << ", mix " << c.mix << ", " << c.outputDb << " dB");
 
-        Engine engine;
-        engine.prepare (sr, 512);
-        Params p;
-        p.type = 2;
-        p.mix = 1.0f;
-        rendered (engine, loadTail, p);
-
-        p.mix = c.mix;
-        p.output = c.outputDb;
-        p.engaged = c.engaged;
-        const auto out = rendered (engine, input, p);
+        auto engine = loaded;
+        auto q = p;
+        q.mix = c.mix;
+        q.output = c.outputDb;
+        q.engaged = c.engaged;
+        const auto out = rendered (engine, input, q);
         const auto& tail = tails[c.engaged ? 1 : 0];
 
         for (size_t i = second / 4; i < second; i += 53)

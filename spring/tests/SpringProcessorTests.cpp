@@ -1,5 +1,4 @@
 #include "spring/SpringProcessor.h"
-#include "pedal/StateBlob.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +34,17 @@ std::map<std::string, float> valuesOf (SpringProcessor& p)
     for (auto* id : parameterIds)
         values[id] = plain (p, id);
     return values;
+}
+
+// A state blob around the given XML text.
+juce::MemoryBlock blobOf (const juce::String& xml)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 void fillNoise (juce::AudioBuffer<float>& buffer, int seed)
@@ -236,18 +246,13 @@ TEST (SpringPedal, StateRoundTripsAndAcceptsAnotherPedalsBlob)
 
     // A drive pedal's state: the parameters both have take its values, the
     // others their defaults; its own parameters stay in the tree.
-    const juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <pedal program=\"2\">"
-                             "<PARAM id=\"drive\" value=\"0.7\"/><PARAM id=\"mix\" value=\"0.8\"/>"
-                             "<PARAM id=\"tone\" value=\"0.1\"/><PARAM id=\"bypass\" value=\"1.0\"/></pedal>";
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
+    const auto drive = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <pedal program=\"2\">"
+                               "<PARAM id=\"drive\" value=\"0.7\"/><PARAM id=\"mix\" value=\"0.8\"/>"
+                               "<PARAM id=\"tone\" value=\"0.1\"/><PARAM id=\"bypass\" value=\"1.0\"/></pedal>");
 
     SpringProcessor target;
     set (target, "decay", 7.0f);
-    target.setStateInformation (out.getData(), (int) out.getDataSize());
+    target.setStateInformation (drive.getData(), (int) drive.getSize());
 
     EXPECT_EQ (target.getCurrentProgram(), 2);
     EXPECT_FLOAT_EQ (plain (target, "mix"), 0.8f);
@@ -259,13 +264,8 @@ TEST (SpringPedal, StateRoundTripsAndAcceptsAnotherPedalsBlob)
 
     // Another program's state is ignored.
     const auto before = valuesOf (target);
-    const juce::String echo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ECHO program=\"1\"><PARAM id=\"mix\" value=\"0.2\"/></ECHO>";
-    juce::MemoryOutputStream echoBlob;
-    echoBlob.writeInt (0x21324356);
-    echoBlob.writeInt ((int) echo.getNumBytesAsUTF8());
-    echoBlob.write (echo.toRawUTF8(), echo.getNumBytesAsUTF8());
-    echoBlob.writeByte (0);
-    target.setStateInformation (echoBlob.getData(), (int) echoBlob.getDataSize());
+    const auto echo = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ECHO program=\"1\"><PARAM id=\"mix\" value=\"0.2\"/></ECHO>");
+    target.setStateInformation (echo.getData(), (int) echo.getSize());
     EXPECT_EQ (valuesOf (target), before);
     EXPECT_EQ (target.getCurrentProgram(), 2);
 }
