@@ -176,8 +176,8 @@ void Engine::runSpring (float* left, float* right, int n, const Params& p, const
     const auto* inL = springInput[0].data();
     const auto* inR = springInput[1].data();
 
-    for (int i = 0; i < n; ++i)
-        outputSample (left, right, i, 0.9f * (workL[i] - inL[i]), 0.9f * (workR[i] - inR[i]), b);
+    for (int k = 0; k < n; ++k)
+        outputSample (left, right, k, 0.9f * (workL[k] - inL[k]), 0.9f * (workR[k] - inR[k]), b);
 }
 
 } // namespace vellmark::reverb

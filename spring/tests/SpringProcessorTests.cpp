@@ -324,12 +324,14 @@ TEST (SpringPedal, ProcessBlockDoesNotAllocate)
         juce::MidiBuffer midi;
         fillNoise (buffer, type);
 
-        vellmark::test::ScopedAllocationCounter allocations;
-        for (int b = 0; b < 4; ++b)
-            p.processBlock (buffer, midi);
-        set (p, "freeze", 1.0f);
-        p.processBlock (buffer, midi);
-        EXPECT_EQ (allocations.count(), 0u);
+        for (bool freeze : { false, true })
+        {
+            set (p, "freeze", freeze ? 1.0f : 0.0f);
+            vellmark::test::ScopedAllocationCounter allocations;
+            for (int b = 0; b < 3; ++b)
+                p.processBlock (buffer, midi);
+            EXPECT_EQ (allocations.count(), 0u);
+        }
     }
 }
 
