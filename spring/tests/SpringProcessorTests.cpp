@@ -1,9 +1,12 @@
 #include "spring/SpringProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+using namespace vellmark::test;
 
 namespace
 {
@@ -34,17 +37,6 @@ std::map<std::string, float> valuesOf (SpringProcessor& p)
     for (auto* id : parameterIds)
         values[id] = plain (p, id);
     return values;
-}
-
-// A state blob around the given XML text.
-juce::MemoryBlock blobOf (const juce::String& xml)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356); // "VC2!"
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 void fillNoise (juce::AudioBuffer<float>& buffer, int seed)
@@ -236,11 +228,8 @@ TEST (SpringPedal, StateRoundTripsAndAcceptsAnotherPedalsBlob)
     set (source, "output", -3.5f);
     set (source, "freeze", 1.0f);
 
-    juce::MemoryBlock blob;
-    source.getStateInformation (blob);
-
     SpringProcessor copy;
-    copy.setStateInformation (blob.getData(), (int) blob.getSize());
+    load (copy, stateOf (source));
     EXPECT_EQ (copy.getCurrentProgram(), 6);
     EXPECT_EQ (valuesOf (copy), valuesOf (source));
 
@@ -252,7 +241,7 @@ TEST (SpringPedal, StateRoundTripsAndAcceptsAnotherPedalsBlob)
 
     SpringProcessor target;
     set (target, "decay", 7.0f);
-    target.setStateInformation (drive.getData(), (int) drive.getSize());
+    load (target, drive);
 
     EXPECT_EQ (target.getCurrentProgram(), 2);
     EXPECT_FLOAT_EQ (plain (target, "mix"), 0.8f);
@@ -265,7 +254,7 @@ TEST (SpringPedal, StateRoundTripsAndAcceptsAnotherPedalsBlob)
     // Another program's state is ignored.
     const auto before = valuesOf (target);
     const auto echo = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ECHO program=\"1\"><PARAM id=\"mix\" value=\"0.2\"/></ECHO>");
-    target.setStateInformation (echo.getData(), (int) echo.getSize());
+    load (target, echo);
     EXPECT_EQ (valuesOf (target), before);
     EXPECT_EQ (target.getCurrentProgram(), 2);
 }
