@@ -57,6 +57,7 @@ void Engine::prepare (double rate, int maxBlock)
 
     modulation.assign (work[0].size() * numLines, 0.0f);
     freezeTrack.assign (work[0].size(), 0.0f);
+    shimmerTrack.assign (work[0].size() * 4, 0.0f);
 
     std::fill (std::begin (damping), std::end (damping), 0.0f);
     for (auto& stage : lowCutState)

@@ -115,6 +115,10 @@ public:
     std::vector<float> modulation;
     std::vector<float> freezeTrack;
 
+    // The shimmer's head phases and weights for one chunk: four rows of the
+    // chunk size (first head's phase, second's, first's weight, second's).
+    std::vector<float> shimmerTrack;
+
 private:
     // Targets and coefficients shared by both models for one run.
     struct Block
@@ -150,7 +154,8 @@ private:
     void modulate (float* distance, const NetworkBlock& nb) noexcept;
     // Takes the low-cut input pair and leaves the wet pair in its place.
     void networkSample (float& xL, float& xR, const float* distance, float frozen, const NetworkBlock& nb) noexcept;
-    float shimmerSample (float mid, const NetworkBlock& nb) noexcept;
+    void windShimmer (int n, const NetworkBlock& nb) noexcept;
+    float shimmerSample (float mid, int i, const NetworkBlock& nb) noexcept;
 };
 
 } // namespace vellmark::reverb

@@ -93,8 +93,18 @@ void Engine::runNetwork (float* left, float* right, int n, const Block& b, const
         f += (b.freezeTarget - f) * b.k20;
     }
 
+    // The shimmer's window phases and head weights do not depend on the audio
+    // either: all of them first, the weights as vector code.
+    if (nb.shimmer)
+        windShimmer (n, nb);
+
     for (int i = 0; i < n; ++i)
+    {
         networkSample (workL[i], workR[i], distances + i * numLines, frozen[i], nb);
+
+        if (nb.shimmer)
+            shimmerOut = shimmerSample ((workL[i] + workR[i]) * 0.5f, i, nb);
+    }
 
     for (int i = 0; i < n; ++i)
         outputSample (left, right, i, workL[i], workR[i], b);
@@ -163,12 +173,38 @@ void Engine::networkSample (float& xL, float& xR, const float* distance, float f
 
     xL = 0.42f * (t[0] - t[2] + t[4] - t[6]);
     xR = 0.42f * (t[1] - t[3] + t[5] - t[7]);
-
-    if (nb.shimmer)
-        shimmerOut = shimmerSample ((xL + xR) * 0.5f, nb);
 }
 
-float Engine::shimmerSample (float mid, const NetworkBlock& nb) noexcept
+void Engine::windShimmer (int n, const NetworkBlock& nb) noexcept
+{
+    auto* q1 = shimmerTrack.data();
+    auto* q2 = q1 + chunkSize();
+    auto* weight1 = q2 + chunkSize();
+    auto* weight2 = weight1 + chunkSize();
+
+    for (int i = 0; i < n; ++i)
+    {
+        shimmerPhase += nb.windowStep;
+        if (shimmerPhase >= 1.0f)
+            shimmerPhase -= 1.0f;
+
+        q1[i] = shimmerPhase;
+        q2[i] = shimmerPhase + 0.5f;
+        if (q2[i] >= 1.0f)
+            q2[i] -= 1.0f;
+    }
+
+    // sin^2 (pi q) of each head's phase.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto s1 = sin2pi (0.5f * q1[i]);
+        const auto s2 = sin2pi (0.5f * q2[i]);
+        weight1[i] = s1 * s1;
+        weight2[i] = s2 * s2;
+    }
+}
+
+float Engine::shimmerSample (float mid, int i, const NetworkBlock& nb) noexcept
 {
     const auto length = (int) shimmerBuffer.size();
     const auto mask = length - 1;
@@ -177,18 +213,10 @@ float Engine::shimmerSample (float mid, const NetworkBlock& nb) noexcept
     shimmerWrite = (shimmerWrite + 1) & mask;
     const auto w = (float) shimmerWrite;
 
-    shimmerPhase += nb.windowStep;
-    if (shimmerPhase >= 1.0f)
-        shimmerPhase -= 1.0f;
-
-    auto q2 = shimmerPhase + 0.5f;
-    if (q2 >= 1.0f)
-        q2 -= 1.0f;
-
     // Two read heads half a window apart, each sweeping from W + 2 to 2
     // samples behind the write position (twice the writing speed: an octave
     // up) and faded with sin^2 of its phase, so a head is silent as it jumps.
-    auto head = [&] (float q)
+    auto head = [&] (float q, float weight)
     {
         auto position = w - ((1.0f - q) * nb.window + 2.0f);
         while (position < 0.0f)
@@ -198,11 +226,12 @@ float Engine::shimmerSample (float mid, const NetworkBlock& nb) noexcept
         const auto frac = position - (float) k;
         const auto value = shimmerBuffer[(size_t) (k & mask)] * (1.0f - frac)
                          + shimmerBuffer[(size_t) ((k + 1) & mask)] * frac;
-        const auto weight = sin2pi (0.5f * q);
-        return value * weight * weight;
+        return value * weight;
     };
 
-    const auto out = head (shimmerPhase) + head (q2);
+    const auto chunk = (size_t) chunkSize();
+    const auto* track = shimmerTrack.data() + i;
+    const auto out = head (track[0], track[2 * chunk]) + head (track[chunk], track[3 * chunk]);
 
     shimmerHighpass += (out - shimmerHighpass) * nb.kShimmer;
     return (out - shimmerHighpass) * 0.32f;
