@@ -55,40 +55,30 @@ struct Line
     float readAt (double position) const noexcept
     {
         const auto n = size();
+        const auto span = (double) n;
 
-        // Within one length either side of the line (every position read()
-        // gives): floor and wrap without a library call or a division.
-        if (position >= -(double) n && position < 2.0 * (double) n)
+        // Every position read() gives lies within one length either side of
+        // the line; anything further (or not a number) is brought in first.
+        if (! (position >= -span && position < 2.0 * span))
         {
-            auto whole = (int) position;
-            if ((double) whole > position)
-                --whole;
+            position = std::fmod (position, span);
 
-            const auto t = (float) (position - (double) whole);
-            const auto i = whole < 0 ? whole + n : (whole >= n ? whole - n : whole);
-            const auto before = i == 0 ? n - 1 : i - 1;
-            const auto after = i + 1 == n ? 0 : i + 1;
-            const auto next = after + 1 == n ? 0 : after + 1;
-            const auto* b = buffer.data();
-            return catmullRom (b[before], b[i], b[after], b[next], t);
+            if (position != position)
+                position = 0.0;
         }
 
-        const auto base = std::floor (position);
-        const auto t = (float) (position - base);
-        auto i = (int) std::fmod (base, (double) n);
-        if (i < 0)
-            i += n;
+        // Floor and wrap without a library call or a division.
+        auto whole = (int) position;
+        if ((double) whole > position)
+            --whole;
 
-        auto at = [this, n] (int index)
-        {
-            if (index < 0)
-                index += n;
-            else if (index >= n)
-                index -= n;
-            return buffer[(size_t) index];
-        };
-
-        return catmullRom (at (i - 1), at (i), at (i + 1), at (i + 2), t);
+        const auto t = (float) (position - (double) whole);
+        const auto i = whole < 0 ? whole + n : (whole >= n ? whole - n : whole);
+        const auto before = i == 0 ? n - 1 : i - 1;
+        const auto after = i + 1 == n ? 0 : i + 1;
+        const auto next = after + 1 == n ? 0 : after + 1;
+        const auto* b = buffer.data();
+        return catmullRom (b[before], b[i], b[after], b[next], t);
     }
 
     static float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST (Line, WholeDistancesReturnWhatWasWritten)
 {
     pedal::Line line;
@@ -68,6 +70,16 @@ TEST (Line, PositionsFarOutsideWrapLikeNearOnes)
         for (int lengths : { -1000001, -3, -1, 1, 2, 5, 1000000 })
             EXPECT_EQ (line.readAt (position + 8.0 * lengths), near);
     }
+
+    // A position that is not a number reads the line's start, not memory outside it.
+    EXPECT_EQ (line.readAt (std::nan ("")), line.readAt (0.0));
+
+    // A one-sample line holds its one value wherever it is read.
+    pedal::Line single;
+    single.reset (1);
+    single.write (0.5f);
+    for (double position : { -3.25, 0.0, 0.75, 1e12 })
+        EXPECT_FLOAT_EQ (single.readAt (position), 0.5f);
 }
 
 TEST (MixLaw, Gains)
