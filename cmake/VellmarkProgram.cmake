@@ -10,7 +10,8 @@
 #
 # Makes one stand-alone program. <Target> is JUCE's shared-code library and
 # <Target>_Standalone the executable "<PRODUCT_NAME>". The JUCE modules come
-# from vellmark_juce; only JUCE's stand-alone client is compiled here.
+# from vellmark_juce; only JUCE's stand-alone client is compiled here. Every
+# program links the UI kit, which draws its panel.
 function(vellmark_add_program target)
     cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE" "SOURCES;LIBS" ${ARGN})
 
@@ -25,5 +26,5 @@ function(vellmark_add_program target)
         ${ARG_UNPARSED_ARGUMENTS})
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vellmark_juce)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vellui vellmark_juce)
 endfunction()
