@@ -1,5 +1,7 @@
 #include "drums/DrumProcessor.h"
 
+#include "pedal/InPlaceSort.h"
+
 #include <cmath>
 
 namespace
@@ -49,25 +51,9 @@ HostPosition readPosition (juce::AudioPlayHead* playHead)
 
 void DrumProcessor::sortTriggers() noexcept
 {
-    // Stable insertion sort by offset, in place: the list is nearly sorted
-    // (MIDI arrives in time order, steps in increasing order) and it must not
-    // allocate.
-    auto* t = trigs.getRawDataPointer();
-    const int n = trigs.size();
-
-    for (int i = 1; i < n; ++i)
-    {
-        const auto item = t[i];
-        int j = i;
-
-        while (j > 0 && t[j - 1].offset > item.offset)
-        {
-            t[j] = t[j - 1];
-            --j;
-        }
-
-        t[j] = item;
-    }
+    // By offset, keeping the order of equal offsets.
+    pedal::insertionSort (trigs.begin(), trigs.end(),
+                          [] (const auto& a, const auto& b) { return a.offset < b.offset; });
 }
 
 void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

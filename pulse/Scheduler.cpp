@@ -3,6 +3,8 @@
 #include "pulse/Harmony.h"
 #include "pulse/Rng.h"
 
+#include "pedal/InPlaceSort.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,16 +53,7 @@ bool comesBefore (const MidiEvent& a, const MidiEvent& b)
 // Stable and in place: the lists are short and nearly sorted already.
 void sortEvents (std::vector<MidiEvent>& events)
 {
-    for (size_t i = 1; i < events.size(); ++i)
-    {
-        const auto e = events[i];
-        auto j = i;
-
-        for (; j > 0 && comesBefore (e, events[j - 1]); --j)
-            events[j] = events[j - 1];
-
-        events[j] = e;
-    }
+    pedal::insertionSort (events.begin(), events.end(), comesBefore);
 }
 
 void removeNoteOn (std::vector<MidiEvent>& events, int note, int sampleOffset)
