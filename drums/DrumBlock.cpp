@@ -1,5 +1,6 @@
 #include "drums/DrumProcessor.h"
 
+#include "pedal/HostPosition.h"
 #include "pedal/InPlaceSort.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ constexpr float auditionVelocity = 0.9f;
 // host means; they would also leave too few bits for a sixteenth.
 constexpr double maxQuarterNotes = 1125899906842624.0; // 2^50
 
-struct HostPosition
+struct BlockPosition
 {
     double ppq = 0.0;
     double bpm = 120.0;
@@ -21,30 +22,17 @@ struct HostPosition
 
 // The host's position for this block; a tempo or position that is not a
 // finite number (or is out of all reach) counts as not given.
-HostPosition readPosition (juce::AudioPlayHead* playHead)
+BlockPosition readPosition (juce::AudioPlayHead* playHead)
 {
-    HostPosition h;
+    BlockPosition h;
+    const auto host = pedal::readHostPosition (playHead);
+    const bool hasPosition = host.ppq && std::abs (*host.ppq) < maxQuarterNotes;
 
-    if (playHead == nullptr)
-        return h;
+    if (hasPosition)
+        h.ppq = *host.ppq;
 
-    const auto position = playHead->getPosition();
-
-    if (! position.hasValue())
-        return h;
-
-    bool hasPosition = false;
-
-    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::abs (*ppq) < maxQuarterNotes)
-    {
-        h.ppq = *ppq;
-        hasPosition = true;
-    }
-
-    if (auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-        h.bpm = *bpm;
-
-    h.running = hasPosition && position->getIsPlaying();
+    h.bpm = host.bpm.value_or (h.bpm);
+    h.running = hasPosition && host.playing;
     return h;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "echo/EchoProcessor.h"
 
+#include "pedal/HostPosition.h"
 #include "pedal/Programs.h"
 #include "pedal/StateBlob.h"
 
@@ -25,22 +26,14 @@ struct Tempo
 Tempo tempoOf (juce::AudioPlayHead* playHead)
 {
     Tempo tempo;
+    const auto host = pedal::readHostPosition (playHead);
 
-    if (playHead == nullptr)
-        return tempo;
+    tempo.bpm = host.bpm.value_or (defaultBpm);
 
-    const auto position = playHead->getPosition();
-
-    if (! position.hasValue())
-        return tempo;
-
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-        tempo.bpm = *bpm;
-
-    if (const auto signature = position->getTimeSignature(); signature.hasValue())
+    if (host.signature)
     {
-        tempo.numerator = signature->numerator;
-        tempo.denominator = signature->denominator;
+        tempo.numerator = host.signature->numerator;
+        tempo.denominator = host.signature->denominator;
     }
 
     return tempo;

@@ -1,9 +1,9 @@
 #include "pedal/Pedal.h"
 
+#include "pedal/HostPosition.h"
 #include "pedal/Programs.h"
 #include "pedal/StateBlob.h"
 
-#include <cmath>
 
 namespace pedal
 {
@@ -38,31 +38,20 @@ void Processor::releaseResources() {}
 Processor::Transport Processor::makeTransport (juce::AudioPlayHead* playHead)
 {
     Transport t;
+    const auto host = readHostPosition (playHead);
 
-    if (playHead == nullptr)
-        return t;
+    if (host.bpm)
+        t.bpm = juce::jlimit (20.0, 400.0, *host.bpm);
 
-    auto position = playHead->getPosition();
-
-    if (! position.hasValue())
-        return t;
-
-    if (auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-        t.bpm = juce::jlimit (20.0, 400.0, *bpm);
-
-    if (auto sig = position->getTimeSignature(); sig.hasValue())
+    if (host.signature)
     {
-        t.numerator = juce::jmax (1, sig->numerator);
-        t.denominator = juce::jmax (1, sig->denominator);
+        t.numerator = juce::jmax (1, host.signature->numerator);
+        t.denominator = juce::jmax (1, host.signature->denominator);
     }
 
-    t.playing = position->getIsPlaying();
-
-    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-        t.ppq = *ppq;
-    else
-        t.playing = false;
-
+    // Playing counts only with a position to play from.
+    t.playing = host.playing && host.ppq.has_value();
+    t.ppq = host.ppq.value_or (0.0);
     return t;
 }
 

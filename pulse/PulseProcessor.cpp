@@ -1,5 +1,6 @@
 #include "pulse/PulseProcessor.h"
 
+#include "pedal/HostPosition.h"
 #include "pedal/ParamHelpers.h"
 #include "pedal/StateBlob.h"
 #include "pulse/Harmony.h"
@@ -218,27 +219,14 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (follow > followOff && ! heldNotes.empty())
         settings.rootNote = heldNotes.back();
 
-    double ppq = 0.0, tempo = 120.0, barPpq = 4.0;
-    bool playing = false;
+    const auto host = pedal::readHostPosition (getPlayHead());
+    const double ppq = host.ppq.value_or (0.0);
+    const double tempo = host.bpm.value_or (120.0);
+    double barPpq = 4.0;
+    bool playing = host.ppq.has_value() && host.playing;
 
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            // A position that is not a finite number counts as none.
-            if (const auto p = position->getPpqPosition(); p.hasValue() && std::isfinite (*p))
-            {
-                ppq = *p;
-                playing = position->getIsPlaying();
-            }
-
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-                tempo = *bpm;
-
-            if (const auto signature = position->getTimeSignature(); signature.hasValue())
-                barPpq = 4.0 * juce::jmax (1, signature->numerator) / juce::jmax (1, signature->denominator);
-        }
-    }
+    if (host.signature)
+        barPpq = 4.0 * juce::jmax (1, host.signature->numerator) / juce::jmax (1, host.signature->denominator);
 
     if (follow == followHoldToPlay && heldNotes.empty())
         playing = false;
