@@ -1,0 +1,36 @@
+// The end-to-end test of one program: vellmark_e2e <program> <executable> <folder>
+//
+// Starts a private X display, a private JACK server and the program in a
+// private home, plays and records through a JACK test client, clicks into the
+// window, takes pictures into <folder>, restarts the program and checks its
+// state came back.
+
+#include "tests/e2e/Scenarios.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    using namespace vellmark::e2e;
+
+    if (argc != 4 || findProgram (argv[1]) == nullptr)
+    {
+        std::cerr << "usage: vellmark_e2e drive|spring|sweep|echo|pulse|drums <executable> <folder>\n";
+        return 2;
+    }
+
+    try
+    {
+        Run run (*findProgram (argv[1]), argv[2], argv[3]);
+        const int code = runScenario (run);
+        run.note (code == 0 ? "passed" : code == pendingCode ? "pending" : "FAILED");
+        return code;
+    }
+    catch (const std::exception& e)
+    {
+        std::cout << "[" << argv[1] << "] FAILED: " << e.what() << std::endl;
+        return 1;
+    }
+}

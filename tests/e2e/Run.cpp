@@ -1,0 +1,275 @@
+#include "tests/e2e/Run.h"
+
+#include "tests/e2e/SettingsFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace vellmark::e2e
+{
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A take with xruns is repeated at most this often.
+constexpr int maxRepeats = 3;
+
+juce::File fileOf (const fs::path& p)
+{
+    return juce::File (juce::String (p.string()));
+}
+
+void saveWave (const fs::path& path, const Stereo& s)
+{
+    juce::AudioBuffer<float> buffer (2, s.size());
+    buffer.copyFrom (0, 0, s.left.data(), s.size());
+    buffer.copyFrom (1, 0, s.right.data(), s.size());
+
+    auto file = fileOf (path);
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), Session::sampleRate, 2, 32, {}, 0));
+    if (writer != nullptr)
+    {
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+}
+
+// utime + stime of a process, in clock ticks.
+long long cpuTicks (pid_t pid)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    const auto afterName = text.rfind (')');
+    if (afterName == std::string::npos)
+        return -1;
+
+    // Fields after the name start with the state (field 3); utime and stime
+    // are fields 14 and 15.
+    std::istringstream fields (text.substr (afterName + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+    {
+        if (index == 14)
+            utime = std::stoll (field);
+        if (index == 15)
+            stime = std::stoll (field);
+    }
+    return utime + stime;
+}
+
+std::string fixed (double value, int decimals)
+{
+    std::ostringstream s;
+    s.setf (std::ios::fixed);
+    s.precision (decimals);
+    s << value;
+    return s.str();
+}
+} // namespace
+
+Run::Run (const ProgramInfo& program, const fs::path& binaryPath, const fs::path& folder)
+    : info (program),
+      binary (binaryPath),
+      session (folder),
+      screen (session.display())
+{
+    fs::remove (folder / "summary.txt");
+    writeStartSettings (settings());
+    note ("display " + session.display() + ", JACK server " + session.jackServer());
+}
+
+Run::~Run()
+{
+    client.reset();
+    process.reset();
+}
+
+void Run::note (const std::string& text) const
+{
+    std::cout << "[" << info.key << "] " << text << std::endl;
+}
+
+void Run::fail (const std::string& text)
+{
+    ++failures;
+    note ("FAILED: " + text);
+}
+
+void Run::summary (const std::string& line)
+{
+    note (line);
+    std::ofstream (folder() / "summary.txt", std::ios::app) << line << "\n";
+}
+
+fs::path Run::settings() const
+{
+    return settingsFile (session.home(), info.product);
+}
+
+void Run::openClient()
+{
+    client = std::make_unique<TestClient> (session.jackServer(), "vellmark-e2e-" + std::to_string (++clients));
+}
+
+void Run::start()
+{
+    ++starts;
+    process = std::make_unique<Child> (Child::Options {
+        { binary.string() },
+        session.programEnvironment(),
+        (folder() / ("program-" + std::to_string (starts) + ".log")).string(),
+        {} });
+
+    const auto shown = screen.waitForWindow (info.product, 30s);
+    if (! shown)
+        throw std::runtime_error (std::string ("no window \"") + info.product + "\" within 30 s");
+    window = *shown;
+
+    if (client == nullptr)
+        openClient();
+    if (! client->waitForPorts (info.product, info.takesInput, 30s))
+        throw std::runtime_error ("the program's JACK ports did not appear within 30 s");
+    client->connectTo (info.product, info.takesInput);
+
+    // Without a window manager JUCE draws the window's frame itself: a border
+    // on every side and its title bar at the top. With the panel at its
+    // design size the rest of the window is the frame.
+    const int extraWidth = window.bounds.getWidth() - info.design.x;
+    const int extraHeight = window.bounds.getHeight() - info.design.y;
+    if (border < 0 && extraWidth >= 0 && extraWidth <= 16 && extraWidth % 2 == 0
+        && extraHeight - extraWidth >= 10 && extraHeight - extraWidth <= 60)
+    {
+        border = extraWidth / 2;
+        titleBar = extraHeight - extraWidth;
+        note ("window " + std::to_string (window.bounds.getWidth()) + " x " + std::to_string (window.bounds.getHeight())
+              + ": the panel at its design size " + std::to_string (info.design.x) + " x "
+              + std::to_string (info.design.y) + ", JUCE's border " + std::to_string (border)
+              + " px, title bar " + std::to_string (titleBar) + " px");
+    }
+    else if (border < 0)
+    {
+        note ("window " + std::to_string (window.bounds.getWidth()) + " x " + std::to_string (window.bounds.getHeight())
+              + ": not the panel's design size (JUCE's generic editor?)");
+    }
+}
+
+bool Run::close()
+{
+    screen.requestClose (window);
+    if (! process->waitForExit (20s))
+    {
+        fail ("the program did not end within 20 s of the window's close request");
+        process->stop();
+        return false;
+    }
+    if (process->exitCode() != 0)
+    {
+        fail ("the program ended with code " + std::to_string (process->exitCode()) + " after the close request");
+        return false;
+    }
+    return true;
+}
+
+bool Run::take (const AudioCheck& check, const std::function<void()>& whileRecording)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        const int lateBefore = session.jackMissedCycles();
+        const auto t = client->take (check.signal, check.frames, whileRecording);
+        const int late = session.jackMissedCycles() - lateBefore;
+
+        saveWave (folder() / (check.what + "-" + std::to_string (attempt) + ".wav"), t.recorded);
+
+        const auto verdict = t.finished ? check.judge (t.recorded) : Verdict { false, "the take did not complete" };
+        const bool troubled = t.xruns > 0 || late > 0 || ! t.finished;
+
+        summary ("take " + std::to_string (attempt) + " of " + check.what + ": " + std::to_string (t.xruns) + " xruns"
+                 + (late > 0 ? ", JACK server reports " + std::to_string (late) + " late client cycles" : std::string())
+                 + ": " + (verdict.passed ? "passed" : "failed") + ": " + verdict.text);
+
+        if (verdict.passed)
+            return true;
+
+        if (! troubled)
+        {
+            fail (check.what + ": a take without xruns failed");
+            return false;
+        }
+
+        if (attempt > maxRepeats)
+        {
+            fail (check.what + ": still failing after " + std::to_string (maxRepeats) + " repeats, each with xruns");
+            return false;
+        }
+
+        note ("repeating the take of " + check.what + " (it had xruns), with a new test client");
+        client.reset();
+        openClient();
+        client->connectTo (info.product, info.takesInput);
+    }
+}
+
+juce::Image Run::picture (const std::string& name)
+{
+    if (auto current = screen.findWindow (info.product))
+        window = *current;
+
+    auto image = screen.waitForSteadyPicture (window, 5s);
+    auto file = fileOf (folder() / (name + ".png"));
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+    return image;
+}
+
+double Run::cpuUse (std::chrono::milliseconds duration)
+{
+    const auto ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);
+    const auto begin = std::chrono::steady_clock::now();
+    const auto before = cpuTicks (process->pid());
+    std::this_thread::sleep_for (duration);
+    const auto after = cpuTicks (process->pid());
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+
+    const double percent = 100.0 * (double) (after - before) / ticksPerSecond / elapsed.count();
+    summary ("CPU use with the window open and idle: " + fixed (percent, 1) + " % of one core over "
+             + fixed (elapsed.count(), 1) + " s (goal: at most 3 %)");
+    return percent;
+}
+
+bool Run::showsPanel() const
+{
+    return border >= 0;
+}
+
+juce::Rectangle<int> Run::inPicture (juce::Rectangle<float> design) const
+{
+    const float scale = (float) (window.bounds.getWidth() - 2 * border) / (float) info.design.x;
+    return (design * scale).translated ((float) border, (float) (border + titleBar)).getSmallestIntegerContainer();
+}
+
+juce::Point<int> Run::onScreen (juce::Point<float> design) const
+{
+    const auto r = inPicture ({ design.x, design.y, 0.0f, 0.0f });
+    return r.getPosition() + window.bounds.getPosition();
+}
+
+void Run::click (juce::Point<float> design)
+{
+    screen.click (onScreen (design));
+}
+
+} // namespace vellmark::e2e

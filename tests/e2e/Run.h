@@ -1,0 +1,102 @@
+#pragma once
+
+// One end-to-end run of one program: its private session, the program
+// started as the README says, the test client in place of the sound card, the
+// window's pictures and clicks, and what was found.
+
+#include "tests/e2e/Child.h"
+#include "tests/e2e/Programs.h"
+#include "tests/e2e/Screen.h"
+#include "tests/e2e/Session.h"
+#include "tests/e2e/TestClient.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vellmark::e2e
+{
+
+struct Verdict
+{
+    bool passed = false;
+    std::string text;
+};
+
+// What a take plays, how long it records and how the recording is judged.
+struct AudioCheck
+{
+    std::string what;
+    Stereo signal;
+    int frames = 0;
+    std::function<Verdict (const Stereo& recorded)> judge;
+};
+
+class Run
+{
+public:
+    Run (const ProgramInfo& program, const std::filesystem::path& binary, const std::filesystem::path& folder);
+    ~Run();
+
+    const ProgramInfo& program() const { return info; }
+    const std::filesystem::path& folder() const { return session.folder(); }
+
+    void note (const std::string& text) const;
+    void fail (const std::string& text);
+    bool failed() const { return failures > 0; }
+
+    // Starts the program with the session's home, display and JACK server,
+    // waits for its window and its ports and connects the test client.
+    void start();
+
+    // Closes the window as a window manager does and waits for the program
+    // to end; false (and a failure) when it does not end cleanly.
+    bool close();
+
+    // Plays and records, repeating a take that had xruns (at most three
+    // times); true when a take passed.
+    bool take (const AudioCheck& check, const std::function<void()>& whileRecording = {});
+
+    // A picture of the window once it has finished painting, saved as
+    // <name>.png in the run's folder.
+    juce::Image picture (const std::string& name);
+
+    // CPU use of the program over `duration`, in percent of one core.
+    double cpuUse (std::chrono::milliseconds duration);
+
+    // Whether the window shows the program's own panel at its design size
+    // (rather than JUCE's generic editor).
+    bool showsPanel() const;
+
+    // A point of the panel's design on the screen, through the window's
+    // frame (JUCE draws its own border and title bar without a window manager)
+    // and the panel's scale.
+    juce::Point<int> onScreen (juce::Point<float> design) const;
+    void click (juce::Point<float> design);
+
+    // The part of a picture that shows a rectangle of the panel's design.
+    juce::Rectangle<int> inPicture (juce::Rectangle<float> design) const;
+
+    std::filesystem::path settings() const;
+
+    // Lines for the run's summary file.
+    void summary (const std::string& line);
+
+private:
+    void openClient();
+
+    const ProgramInfo& info;
+    std::filesystem::path binary;
+    Session session;
+    Screen screen;
+    std::unique_ptr<Child> process;
+    std::unique_ptr<TestClient> client;
+    int clients = 0;
+    WindowInfo window;
+    int border = -1, titleBar = -1;
+    int failures = 0;
+    int starts = 0;
+};
+
+} // namespace vellmark::e2e

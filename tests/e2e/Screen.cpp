@@ -1,0 +1,186 @@
+#include "tests/e2e/Screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace vellmark::e2e
+{
+
+namespace
+{
+// Windows come and go while the runner looks at them: an error about a
+// window that has just gone is expected, not fatal.
+int ignoreErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+std::string titleOf (Display* display, Window window)
+{
+    // JUCE writes the title as UTF8_STRING, which XFetchName does not read.
+    XTextProperty property {};
+    std::string title;
+    if (XGetWMName (display, window, &property) == 0 || property.value == nullptr)
+        return title;
+
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList (display, &property, &list, &count) >= Success && list != nullptr)
+    {
+        if (count > 0)
+            title = list[0];
+        XFreeStringList (list);
+    }
+    XFree (property.value);
+    return title;
+}
+} // namespace
+
+Screen::Screen (const std::string& displayName)
+{
+    display = XOpenDisplay (displayName.c_str());
+    if (display == nullptr)
+        throw std::runtime_error ("cannot open display " + displayName);
+
+    XSetErrorHandler (ignoreErrors);
+
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &event, &error, &major, &minor))
+        throw std::runtime_error ("the display has no XTEST extension");
+
+    protocolsAtom = XInternAtom (display, "WM_PROTOCOLS", False);
+    deleteAtom = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    XSync (display, False);
+}
+
+Screen::~Screen()
+{
+    XCloseDisplay (display);
+}
+
+std::optional<WindowInfo> Screen::findWindow (const std::string& title)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<WindowInfo> found;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return found;
+
+    for (unsigned int i = 0; i < count && ! found; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (titleOf (display, children[i]) == title)
+            found = WindowInfo { children[i], { attributes.x, attributes.y, attributes.width, attributes.height } };
+    }
+
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+
+std::optional<WindowInfo> Screen::waitForWindow (const std::string& title, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        if (auto window = findWindow (title))
+            return window;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {};
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+juce::Image Screen::capture (const WindowInfo& window)
+{
+    const auto& b = window.bounds;
+    XImage* shot = XGetImage (display, window.id, 0, 0, (unsigned) b.getWidth(), (unsigned) b.getHeight(),
+                              AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    // Shift a colour mask's bits down to 0 … 255.
+    auto channel = [] (unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return (juce::uint8) 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const auto value = (pixel & mask) >> shift;
+        const auto top = mask >> shift;
+        return (juce::uint8) (value * 255 / top);
+    };
+
+    juce::Image image (juce::Image::RGB, b.getWidth(), b.getHeight(), false);
+    for (int y = 0; y < b.getHeight(); ++y)
+        for (int x = 0; x < b.getWidth(); ++x)
+        {
+            const auto p = XGetPixel (shot, x, y);
+            image.setPixelAt (x, y, juce::Colour (channel (p, shot->red_mask),
+                                                  channel (p, shot->green_mask),
+                                                  channel (p, shot->blue_mask)));
+        }
+
+    XDestroyImage (shot);
+    return image;
+}
+
+juce::Image Screen::waitForSteadyPicture (const WindowInfo& window, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto last = capture (window);
+    for (;;)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        auto next = capture (window);
+        if (samePixels (last, next) || std::chrono::steady_clock::now() >= deadline)
+            return next;
+        last = next;
+    }
+}
+
+void Screen::click (juce::Point<int> point)
+{
+    XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+}
+
+void Screen::requestClose (const WindowInfo& window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = protocolsAtom;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) deleteAtom;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window.id, False, NoEventMask, &event);
+    XSync (display, False);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+} // namespace vellmark::e2e

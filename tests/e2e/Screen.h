@@ -1,0 +1,59 @@
+#pragma once
+
+// The runner's own connection to the private X display: finds a program's
+// window, takes pictures of it, clicks into it and closes it the way a window
+// manager does.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+namespace vellmark::e2e
+{
+
+struct WindowInfo
+{
+    unsigned long id = 0;
+    juce::Rectangle<int> bounds; // on the screen
+};
+
+class Screen
+{
+public:
+    // Connects and interns WM_PROTOCOLS and WM_DELETE_WINDOW, which JUCE only
+    // looks up (a program started before they exist ignores a close request).
+    explicit Screen (const std::string& displayName);
+    ~Screen();
+
+    Screen (const Screen&) = delete;
+    Screen& operator= (const Screen&) = delete;
+
+    // The mapped top-level window with this title.
+    std::optional<WindowInfo> findWindow (const std::string& title);
+    std::optional<WindowInfo> waitForWindow (const std::string& title, std::chrono::milliseconds timeout);
+
+    juce::Image capture (const WindowInfo& window);
+
+    // Captures until two pictures in a row are the same (the window has
+    // finished painting), or until the timeout; the last picture either way.
+    juce::Image waitForSteadyPicture (const WindowInfo& window, std::chrono::milliseconds timeout);
+
+    // A left click at a point of the screen, through the XTEST extension.
+    void click (juce::Point<int> point);
+
+    // The window manager's close request (WM_DELETE_WINDOW).
+    void requestClose (const WindowInfo& window);
+
+private:
+    _XDisplay* display = nullptr;
+    unsigned long protocolsAtom = 0;
+    unsigned long deleteAtom = 0;
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b);
+
+} // namespace vellmark::e2e

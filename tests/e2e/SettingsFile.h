@@ -1,0 +1,33 @@
+#pragma once
+
+// The settings file JUCE's stand-alone holder keeps in the home folder
+// (~/.config/<product name>.settings): the device set-up, the input muting and
+// the unit's last state ("filterState").
+
+#include <juce_core/juce_core.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vellmark::e2e
+{
+
+std::filesystem::path settingsFile (const std::filesystem::path& home, const std::string& product);
+
+// A settings file that makes the holder open JACK's "system" device and not
+// mute the input.
+void writeStartSettings (const std::filesystem::path& file);
+
+// The unit's state the holder saved; null when there is none.
+std::unique_ptr<juce::XmlElement> readSavedState (const std::filesystem::path& file);
+
+// Replaces the saved state, keeping everything else in the file.
+void writeSavedState (const std::filesystem::path& file, const juce::XmlElement& state);
+
+// The value of the state's PARAM child with this id, or "program" and the
+// other attributes of the root; empty when absent.
+juce::String stateValue (const juce::XmlElement& state, const juce::String& id);
+void setStateValue (juce::XmlElement& state, const juce::String& id, const juce::String& value);
+
+} // namespace vellmark::e2e

@@ -1,0 +1,170 @@
+#include "tests/e2e/TestClient.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace vellmark::e2e
+{
+
+namespace
+{
+const char* const systemPlayback[] = { "system:playback_1", "system:playback_2" };
+const char* const systemCapture[] = { "system:capture_1", "system:capture_2" };
+
+bool portExists (jack_client_t* client, const std::string& name)
+{
+    return jack_port_by_name (client, name.c_str()) != nullptr;
+}
+} // namespace
+
+TestClient::TestClient (const std::string& server, const std::string& name)
+{
+    jack_status_t status {};
+    client = jack_client_open (name.c_str(), (jack_options_t) (JackNoStartServer | JackServerName | JackUseExactName),
+                               &status, server.c_str());
+    if (client == nullptr)
+        throw std::runtime_error ("cannot open a JACK client on " + server);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        outputs[c] = jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(),
+                                         JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        inputs[c] = jack_port_register (client, ("in_" + std::to_string (c + 1)).c_str(),
+                                        JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
+
+    jack_set_process_callback (client, processCallback, this);
+    jack_set_xrun_callback (client, xrunCallback, this);
+
+    if (jack_activate (client) != 0)
+        throw std::runtime_error ("cannot activate the JACK client");
+}
+
+TestClient::~TestClient()
+{
+    jack_deactivate (client);
+    jack_client_close (client);
+}
+
+bool TestClient::waitForPorts (const std::string& program, bool takesInput, std::chrono::milliseconds timeout)
+{
+    std::vector<std::string> names { program + ":out_1", program + ":out_2" };
+    if (takesInput)
+        names.insert (names.end(), { program + ":in_1", program + ":in_2" });
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        if (std::all_of (names.begin(), names.end(), [this] (auto& n) { return portExists (client, n); }))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+void TestClient::connectTo (const std::string& program, bool takesInput)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto channel = std::to_string (c + 1);
+        const auto programOut = program + ":out_" + channel;
+        jack_disconnect (client, programOut.c_str(), systemPlayback[c]);
+        jack_connect (client, programOut.c_str(), jack_port_name (inputs[c]));
+
+        if (takesInput)
+        {
+            const auto programIn = program + ":in_" + channel;
+            jack_disconnect (client, systemCapture[c], programIn.c_str());
+            jack_connect (client, jack_port_name (outputs[c]), programIn.c_str());
+        }
+    }
+}
+
+Take TestClient::take (const Stereo& signal, int frames, const std::function<void()>& whileRecording)
+{
+    Take result;
+    result.recorded.left.assign ((size_t) frames, 0.0f);
+    result.recorded.right.assign ((size_t) frames, 0.0f);
+
+    playing = &signal;
+    recording = &result.recorded;
+    length = frames;
+    position = 0;
+    started = false;
+    done = false;
+    const int xrunsBefore = xruns.load();
+    armed = true;
+
+    // JACK's dummy backend runs in real time: allow the take's length plus
+    // time for a late start.
+    const auto seconds = (double) frames / jack_get_sample_rate (client);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (seconds * 1000) + 5000);
+
+    while (! started && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    if (started && whileRecording)
+        whileRecording();
+
+    while (! done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    armed = false;
+    while (inCycle)
+        std::this_thread::yield();
+
+    result.finished = done;
+    result.xruns = xruns.load() - xrunsBefore;
+    playing = nullptr;
+    recording = nullptr;
+    return result;
+}
+
+int TestClient::processCallback (jack_nframes_t frames, void* self)
+{
+    static_cast<TestClient*> (self)->process (frames);
+    return 0;
+}
+
+int TestClient::xrunCallback (void* self)
+{
+    ++static_cast<TestClient*> (self)->xruns;
+    return 0;
+}
+
+void TestClient::process (jack_nframes_t frames)
+{
+    float* out[2] = { static_cast<float*> (jack_port_get_buffer (outputs[0], frames)),
+                      static_cast<float*> (jack_port_get_buffer (outputs[1], frames)) };
+    const float* in[2] = { static_cast<const float*> (jack_port_get_buffer (inputs[0], frames)),
+                           static_cast<const float*> (jack_port_get_buffer (inputs[1], frames)) };
+
+    inCycle = true;
+    std::memset (out[0], 0, sizeof (float) * frames);
+    std::memset (out[1], 0, sizeof (float) * frames);
+
+    if (armed && ! done)
+    {
+        started = true;
+        const int n = std::min ((int) frames, length - position);
+        const int fromSignal = std::clamp (playing->size() - position, 0, n);
+        if (fromSignal > 0)
+        {
+            std::copy_n (playing->left.data() + position, fromSignal, out[0]);
+            std::copy_n (playing->right.data() + position, fromSignal, out[1]);
+        }
+
+        std::copy_n (in[0], n, recording->left.data() + position);
+        std::copy_n (in[1], n, recording->right.data() + position);
+
+        position += n;
+        if (position >= length)
+            done = true;
+    }
+    inCycle = false;
+}
+
+} // namespace vellmark::e2e
