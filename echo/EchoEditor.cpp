@@ -78,8 +78,7 @@ void EchoEditor::addKnobs()
         if (row.tooltip != nullptr)
             knob->slider.setTooltip (row.tooltip);
 
-        panel.addAndMakeVisible (knob);
-        knob->setBounds (row.bounds);
+        place (*knob, row.bounds);
 
         if (row.large)
             knob->setTransform (juce::AffineTransform::scale (largeKnobScale, largeKnobScale,
@@ -97,22 +96,18 @@ void EchoEditor::addSyncControls()
     syncBox.addItemList (EchoProcessor::syncNames(), 1);
     syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, "sync", syncBox);
     syncBox.setTooltip ("Free: Time knob sets the delay. A note value: the delay follows the song tempo.");
-    panel.addAndMakeVisible (syncBox);
-    syncBox.setBounds (432, 290, 158, 26);
+    place (syncBox, { 432, 290, 158, 26 });
 
     tapButton.onClick = [this] { tapped (juce::Time::getMillisecondCounterHiRes()); };
     tapButton.setTooltip ("Tap twice or more in time to set the delay.");
-    panel.addAndMakeVisible (tapButton);
-    tapButton.setBounds (432, 328, 76, 30);
+    place (tapButton, { 432, 328, 76, 30 });
 
     holdButton.setClickingTogglesState (true);
     holdAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "hold", holdButton);
     holdButton.setTooltip ("Loops the echoes you hear now, forever. New input is not recorded.");
-    panel.addAndMakeVisible (holdButton);
-    holdButton.setBounds (514, 328, 76, 30);
+    place (holdButton, { 514, 328, 76, 30 });
 
-    panel.addAndMakeVisible (echoLight);
-    echoLight.setBounds (572, 262, 20, 20);
+    place (echoLight, { 572, 262, 20, 20 });
 }
 
 void EchoEditor::addPresetControls()
@@ -126,23 +121,18 @@ void EchoEditor::addPresetControls()
     prevButton.onClick = [this] { stepProgram (-1); };
     nextButton.onClick = [this] { stepProgram (1); };
 
-    panel.addAndMakeVisible (presetBox);
-    presetBox.setBounds (430, 47, 132, 26);
-    panel.addAndMakeVisible (prevButton);
-    prevButton.setBounds (398, 46, 28, 28);
-    panel.addAndMakeVisible (nextButton);
-    nextButton.setBounds (566, 46, 28, 28);
+    place (presetBox, { 430, 47, 132, 26 });
+    place (prevButton, { 398, 46, 28, 28 });
+    place (nextButton, { 566, 46, 28, 28 });
 }
 
 void EchoEditor::addFootswitchRow()
 {
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "bypass", footswitch);
     footswitch.setTooltip ("Bypass. Echoes already playing ring out.");
-    panel.addAndMakeVisible (footswitch);
-    footswitch.setBounds (286, 394, 68, 68);
+    place (footswitch, { 286, 394, 68, 68 });
 
-    panel.addAndMakeVisible (statusLight);
-    statusLight.setBounds (150, 378, 100, 100);
+    place (statusLight, { 150, 378, 100, 100 });
 }
 
 void EchoEditor::resized()
@@ -192,6 +182,12 @@ void EchoEditor::stepProgram (int step)
     const int count = processorRef.getNumPrograms();
     const long long current = processorRef.getCurrentProgram();
     processorRef.setCurrentProgram (pedal::wrapProgram (count + current + step, count));
+}
+
+void EchoEditor::place (juce::Component& control, juce::Rectangle<int> bounds)
+{
+    panel.addAndMakeVisible (control);
+    control.setBounds (bounds);
 }
 
 float EchoEditor::rawValue (const char* parameterId) const

@@ -46,6 +46,10 @@ public:
     // the echo flash, and the flash fades.
     void timerCallback() override;
 
+    // One tap of TAP at `nowMs`: two taps or more free the delay and set
+    // Time to their mean interval. The button passes the system clock.
+    void tapped (double nowMs);
+
     // The controls, reached by the tests. Attachments come after the
     // controls they bind, so they go first.
     EchoProcessor& processorRef;
@@ -68,15 +72,12 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> holdAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
 
-    // One tap of TAP at `nowMs`: two taps or more free the delay and set
-    // Time to their mean interval. The button passes the system clock.
-    void tapped (double nowMs);
-
 private:
     void addKnobs();
     void addSyncControls();
     void addPresetControls();
     void addFootswitchRow();
+    void place (juce::Component& control, juce::Rectangle<int> bounds); // on the panel, visible
 
     void timeDragStarted();
     void stepProgram (int step);
