@@ -235,6 +235,24 @@ juce::Image Run::picture (const std::string& name)
     return image;
 }
 
+juce::Image Run::pictureOnceChanged (const std::string& name, juce::Rectangle<float> design, const juce::Image& before)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (! sameArea (screen.capture (window), before, design))
+            return picture (name);
+        std::this_thread::sleep_for (50ms);
+    }
+    return {};
+}
+
+bool Run::sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const
+{
+    const auto area = inPicture (design);
+    return a.isValid() && b.isValid() && samePixels (a.getClippedImage (area), b.getClippedImage (area));
+}
+
 double Run::cpuUse (std::chrono::milliseconds duration)
 {
     const auto ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);

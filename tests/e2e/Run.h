@@ -62,6 +62,14 @@ public:
     // <name>.png in the run's folder.
     juce::Image picture (const std::string& name);
 
+    // Once the part of the window showing `design` differs from `before`, a
+    // picture as above; an invalid image when it has not changed within a
+    // few seconds.
+    juce::Image pictureOnceChanged (const std::string& name, juce::Rectangle<float> design, const juce::Image& before);
+
+    // Whether two pictures show the same pixels in that part of the window.
+    bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
+
     // CPU use of the program over `duration`, in percent of one core.
     double cpuUse (std::chrono::milliseconds duration);
 

@@ -1,6 +1,8 @@
 #include "tests/e2e/Scenarios.h"
 
+#include "tests/e2e/Analysis.h"
 #include "tests/e2e/AudioChecks.h"
+#include "tests/e2e/Signals.h"
 #include "tests/e2e/SettingsFile.h"
 
 #include <cmath>
@@ -20,9 +22,36 @@ bool sameValue (const juce::String& a, const juce::String& b)
     return a.isNotEmpty() && std::abs (a.getDoubleValue() - b.getDoubleValue()) < 1e-3;
 }
 
+// Checks the saved state holds `values`; false (with a failure) when it
+// does not.
+bool stateHolds (Run& run, const Values& values, const std::string& when)
+{
+    const auto state = readSavedState (run.settings());
+    if (state == nullptr || ! state->hasTagName (run.program().stateType))
+    {
+        run.fail (when + ": no state of type " + run.program().stateType + " saved when the window closed");
+        return false;
+    }
+
+    bool held = true;
+    for (const auto& [id, value] : values)
+    {
+        const auto saved = stateValue (*state, id);
+        if (sameValue (saved, value))
+            run.summary (when + ": the saved state holds " + id.toStdString() + " = " + value.toStdString());
+        else
+        {
+            run.fail (when + ": " + id.toStdString() + " should be " + value.toStdString() + ", the saved state has \""
+                      + saved.toStdString() + "\"");
+            held = false;
+        }
+    }
+    return held;
+}
+
 // Quits the program through its window, puts `values` into the state the
-// holder saved, starts it again and quits once more: the values must come
-// back in what it saves then.
+// holder saved (as a user's earlier session would have left them), starts it
+// again and quits once more: the values must come back in what it saves then.
 void restartWithState (Run& run, const Values& values)
 {
     if (! run.close())
@@ -31,56 +60,249 @@ void restartWithState (Run& run, const Values& values)
     auto state = readSavedState (run.settings());
     if (state == nullptr || ! state->hasTagName (run.program().stateType))
     {
-        run.fail ("no state of type " + std::string (run.program().stateType) + " saved when the window closed");
+        run.fail (std::string ("no state of type ") + run.program().stateType + " saved when the window closed");
         return;
     }
-
     for (const auto& [id, value] : values)
         setStateValue (*state, id, value);
     writeSavedState (run.settings(), *state);
 
     run.start();
     run.picture ("restarted");
-    if (! run.close())
+    if (run.close())
+        stateHolds (run, values, "after a restart");
+}
+
+// The pedal panels' preset row: "<" at (W - 260, 46), the box from W - 228
+// (W - 210 on Echo's own panel) to W - 78, ">" at (W - 74, 46), 28 high.
+juce::Point<float> nextPresetButton (const ProgramInfo& p)
+{
+    return { (float) p.design.x - 74.0f + 14.0f, 46.0f + 14.0f };
+}
+
+juce::Rectangle<float> presetBox (const ProgramInfo& p)
+{
+    return { (float) p.design.x - 210.0f, 47.0f, 132.0f, 26.0f };
+}
+
+// A click on ">" chooses the second preset; the window's close saves it and
+// the next start shows it again.
+void restartWithNextPreset (Run& run, const juce::Image& opened)
+{
+    const auto& p = run.program();
+    run.click (nextPresetButton (p));
+    const auto chosen = run.pictureOnceChanged ("next-preset", presetBox (p), opened);
+    if (! chosen.isValid())
+    {
+        run.fail ("the preset box did not change after a click on \">\"");
+        return;
+    }
+
+    if (! run.close() || ! stateHolds (run, { { "program", "1" } }, "after \">\""))
         return;
 
-    auto again = readSavedState (run.settings());
-    for (const auto& [id, value] : values)
-    {
-        const auto back = again != nullptr ? stateValue (*again, id) : juce::String();
-        if (sameValue (back, value))
-            run.summary ("restart: " + id.toStdString() + " = " + value.toStdString() + " is back");
-        else
-            run.fail ("restart: " + id.toStdString() + " was " + value.toStdString() + ", came back as \""
-                      + back.toStdString() + "\"");
-    }
+    run.start();
+    const auto restarted = run.picture ("restarted");
+    if (run.sameArea (chosen, restarted, presetBox (p)))
+        run.summary ("after a restart the preset box shows the preset chosen before");
+    else
+        run.fail ("after a restart the preset box does not show the preset chosen before");
+
+    if (run.close())
+        stateHolds (run, { { "program", "1" } }, "after a restart");
 }
 
 int pedal (Run& run, const AudioCheck& check, const Values& restartValues)
 {
     run.start();
-    run.picture ("window");
+    const auto opened = run.picture ("window");
     run.take (check);
     run.cpuUse (3s);
-    restartWithState (run, restartValues);
+
+    if (run.showsPanel())
+        restartWithNextPreset (run, opened);
+    else
+        restartWithState (run, restartValues);
     return run.failed() ? 1 : 0;
 }
 
-int pulse (Run& run)
+// The drum panel: the grid at (40, 82), a name plate per voice row r at
+// (0, 40 r + 3, 138, 34) in it; step cells at x 153 + 58 s + 10 (s / 4),
+// y 40 r + 5, 52 x 30.
+juce::Point<float> namePlate (int voice)
 {
-    run.start();
-    run.picture ("window");
-    run.cpuUse (3s);
-    restartWithState (run, { { "seed", "4242" } });
-    return run.failed() ? 1 : 0;
+    return { 40.0f + 69.0f, 82.0f + 40.0f * (float) voice + 3.0f + 17.0f };
+}
+
+juce::Rectangle<float> stepCell (int voice, int step)
+{
+    return { 40.0f + 153.0f + 58.0f * (float) step + 10.0f * (float) (step / 4), 82.0f + 40.0f * (float) voice + 5.0f,
+             52.0f, 30.0f };
+}
+
+constexpr int kick = 0, closedHat = 4;
+
+// A click on a voice's name plate auditions it: the hit is recorded, and
+// its spectrum tells the kick (below 300 Hz) from the closed hat (above
+// 4 kHz: its noise passes a band-pass at 7 kHz and more and a high-pass at
+// 6 kHz).
+AudioCheck auditionCheck (int voice)
+{
+    AudioCheck check;
+    check.what = voice == kick ? "drums-kick" : "drums-closed-hat";
+    check.signal = silence (0);
+    check.frames = Session::sampleRate * 3 / 2;
+    check.judge = [voice] (const Stereo& recorded)
+    {
+        const auto all = span (recorded.left, 0, recorded.size());
+        int onset = -1;
+        for (int i = 0; i < all.size && onset < 0; ++i)
+            if (std::abs (all.data[i]) > 0.01f)
+                onset = i;
+
+        Verdict v;
+        if (onset < 0)
+            return Verdict { false, "no sound after the click" };
+
+        const auto hit = span (recorded.left, onset, Session::sampleRate / 4);
+        const auto spectrum = powerSpectrum (hit, 10);
+        const float level = toDb (peak (hit));
+        const float lows = bandShare (spectrum, 20.0, 300.0, Session::sampleRate);
+        const float highs = bandShare (spectrum, 4000.0, 20000.0, Session::sampleRate);
+        const bool right = voice == kick ? lows > 0.8f : highs > 0.8f;
+
+        return Verdict { level > -30.0f && right,
+                         "a hit " + std::to_string (onset * 1000 / Session::sampleRate) + " ms into the take, peak "
+                             + std::to_string ((int) std::lround (level)) + " dBFS, "
+                             + std::to_string ((int) std::lround (lows * 100)) + " % of its power below 300 Hz, "
+                             + std::to_string ((int) std::lround (highs * 100)) + " % above 4 kHz" };
+    };
+    return check;
 }
 
 int drums (Run& run)
 {
     run.start();
-    run.picture ("window");
+    const auto opened = run.picture ("window");
+
+    if (! run.showsPanel())
+    {
+        run.cpuUse (3s);
+        restartWithState (run, { { "volume", "-12" } });
+        run.note ("pending: the auditions need the drum panel; the program shows another window");
+        return run.failed() ? 1 : pendingCode;
+    }
+
+    for (const int voice : { kick, closedHat })
+        run.take (auditionCheck (voice), [&run, voice] { run.click (namePlate (voice)); });
+    run.picture ("auditioned");
     run.cpuUse (3s);
-    restartWithState (run, { { "volume", "-12" } });
+
+    // The pattern survives a restart: one click on the last step of the last
+    // row changes it.
+    if (! run.close())
+        return 1;
+    const auto before = readSavedState (run.settings());
+    run.start();
+    const auto shown = run.picture ("reopened");
+    run.click (stepCell (7, 15).getCentre());
+    const auto clicked = run.pictureOnceChanged ("step-clicked", stepCell (7, 15), shown);
+    if (! clicked.isValid())
+        run.fail ("the step cell did not change after a click");
+    if (! run.close())
+        return 1;
+
+    const auto after = readSavedState (run.settings());
+    const auto patternBefore = before != nullptr ? stateValue (*before, "pattern") : juce::String();
+    const auto patternAfter = after != nullptr ? stateValue (*after, "pattern") : juce::String();
+    if (patternBefore.length() == 128 && patternAfter.length() == 128
+        && patternBefore.substring (0, 127) == patternAfter.substring (0, 127)
+        && patternAfter[127] == '0' + (patternBefore[127] - '0' + 1) % 3)
+        run.summary ("the click moved the last cell of the pattern from " + patternBefore.substring (127).toStdString()
+                     + " to " + patternAfter.substring (127).toStdString());
+    else
+        run.fail ("the saved pattern does not show the click: \"" + patternBefore.toStdString() + "\" then \""
+                  + patternAfter.toStdString() + "\"");
+
+    run.start();
+    const auto restarted = run.picture ("restarted");
+    if (run.sameArea (clicked, restarted, stepCell (7, 15)))
+        run.summary ("after a restart the clicked cell shows as before");
+    else
+        run.fail ("after a restart the clicked cell shows differently");
+    if (run.close())
+        stateHolds (run, { { "pattern", patternAfter } }, "after a restart");
+    return run.failed() ? 1 : 0;
+}
+
+// The pulse panel: NEW MELODY at (646, 18, 120, 26), the melody display at
+// (46, 76, 1008, 190).
+const juce::Rectangle<float> newMelodyButton { 646.0f, 18.0f, 120.0f, 26.0f };
+const juce::Rectangle<float> melodyDisplay { 46.0f, 76.0f, 1008.0f, 190.0f };
+
+// The sequencer writes silence, and with no transport from the holder it
+// stays stopped.
+AudioCheck silenceCheck()
+{
+    AudioCheck check;
+    check.what = "pulse-silence";
+    check.signal = silence (0);
+    check.frames = Session::sampleRate / 2;
+    check.judge = [] (const Stereo& recorded)
+    {
+        const float level = std::max (peak (span (recorded.left, 0, recorded.size())),
+                                      peak (span (recorded.right, 0, recorded.size())));
+        return Verdict { level == 0.0f, "peak " + std::to_string (level) };
+    };
+    return check;
+}
+
+int pulse (Run& run)
+{
+    run.start();
+    const auto opened = run.picture ("window");
+    run.take (silenceCheck());
+
+    if (! run.showsPanel())
+    {
+        run.cpuUse (3s);
+        restartWithState (run, { { "seed", "4242" } });
+        run.note ("pending: NEW MELODY needs the pulse panel; the program shows another window");
+        return run.failed() ? 1 : pendingCode;
+    }
+
+    run.cpuUse (3s);
+
+    // NEW MELODY draws a new seed from 1 … 9999; in the rare case it draws
+    // the one already set nothing changes, so it may take a second click.
+    juce::Image melody;
+    for (int click = 0; click < 3 && ! melody.isValid(); ++click)
+    {
+        run.click (newMelodyButton.getCentre());
+        melody = run.pictureOnceChanged ("new-melody", melodyDisplay, opened);
+    }
+    if (! melody.isValid())
+    {
+        run.fail ("the melody display did not change after clicks on NEW MELODY");
+        return 1;
+    }
+    run.summary ("a click on NEW MELODY changed the melody display");
+
+    if (! run.close())
+        return 1;
+    const auto state = readSavedState (run.settings());
+    const auto seed = state != nullptr ? stateValue (*state, "seed") : juce::String();
+    if (seed.isEmpty() || seed.getIntValue() == 1)
+        run.fail ("the saved seed is \"" + seed.toStdString() + "\", not the new one");
+
+    run.start();
+    const auto restarted = run.picture ("restarted");
+    if (run.sameArea (melody, restarted, melodyDisplay))
+        run.summary ("after a restart the display shows the new melody again (seed " + seed.toStdString() + ")");
+    else
+        run.fail ("after a restart the display does not show the new melody");
+    if (run.close())
+        stateHolds (run, { { "seed", seed } }, "after a restart");
     return run.failed() ? 1 : 0;
 }
 } // namespace

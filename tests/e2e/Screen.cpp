@@ -143,7 +143,7 @@ juce::Image Screen::waitForSteadyPicture (const WindowInfo& window, std::chrono:
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         auto next = capture (window);
-        if (samePixels (last, next) || std::chrono::steady_clock::now() >= deadline)
+        if (nearlySamePixels (last, next) || std::chrono::steady_clock::now() >= deadline)
             return next;
         last = next;
     }
@@ -181,6 +181,21 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
         if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
             return false;
     return true;
+}
+
+bool nearlySamePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    long differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                ++differing;
+    return differing * 1000 < (long) a.getWidth() * a.getHeight() * 5;
 }
 
 } // namespace vellmark::e2e

@@ -38,8 +38,9 @@ public:
 
     juce::Image capture (const WindowInfo& window);
 
-    // Captures until two pictures in a row are the same (the window has
-    // finished painting), or until the timeout; the last picture either way.
+    // Captures until two pictures in a row are nearly the same (the window
+    // has finished painting; a blinking lamp may still change), or until the
+    // timeout; the last picture either way.
     juce::Image waitForSteadyPicture (const WindowInfo& window, std::chrono::milliseconds timeout);
 
     // A left click at a point of the screen, through the XTEST extension.
@@ -55,5 +56,8 @@ private:
 };
 
 bool samePixels (const juce::Image& a, const juce::Image& b);
+
+// All but at most 0.5 % of the pixels are the same.
+bool nearlySamePixels (const juce::Image& a, const juce::Image& b);
 
 } // namespace vellmark::e2e
