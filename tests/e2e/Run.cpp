@@ -187,18 +187,17 @@ bool Run::take (const AudioCheck& check, const std::function<void()>& whileRecor
 {
     for (int attempt = 1;; ++attempt)
     {
-        const int lateBefore = session.jackMissedCycles();
         const auto t = client->take (check.signal, check.frames, whileRecording);
-        const int late = session.jackMissedCycles() - lateBefore;
 
         saveWave (folder() / (check.what + "-" + std::to_string (attempt) + ".wav"), t.recorded);
 
         const auto verdict = t.finished ? check.judge (t.recorded) : Verdict { false, "the take did not complete" };
-        const bool troubled = t.xruns > 0 || late > 0 || ! t.finished;
+        // A program whose JACK thread stalls makes the server report an
+        // xrun to every client, this one included.
+        const bool troubled = t.xruns > 0 || ! t.finished;
 
-        summary ("take " + std::to_string (attempt) + " of " + check.what + ": " + std::to_string (t.xruns) + " xruns"
-                 + (late > 0 ? ", JACK server reports " + std::to_string (late) + " late client cycles" : std::string())
-                 + ": " + (verdict.passed ? "passed" : "failed") + ": " + verdict.text);
+        summary ("take " + std::to_string (attempt) + " of " + check.what + ": " + std::to_string (t.xruns) + " xruns: "
+                 + (verdict.passed ? "passed" : "failed") + ": " + verdict.text);
 
         if (verdict.passed)
             return true;
@@ -244,6 +243,19 @@ juce::Image Run::pictureOnceChanged (const std::string& name, juce::Rectangle<fl
             return picture (name);
         std::this_thread::sleep_for (50ms);
     }
+    return {};
+}
+
+juce::Image Run::pictureOnceSame (const std::string& name, juce::Rectangle<float> design, const juce::Image& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (sameArea (screen.capture (window), expected, design))
+            return picture (name);
+        std::this_thread::sleep_for (50ms);
+    }
+    picture (name);
     return {};
 }
 

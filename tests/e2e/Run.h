@@ -67,6 +67,11 @@ public:
     // few seconds.
     juce::Image pictureOnceChanged (const std::string& name, juce::Rectangle<float> design, const juce::Image& before);
 
+    // Once that part of the window shows what it shows in `expected`, a
+    // picture as above; an invalid image when it does not within a few
+    // seconds (the last picture is saved all the same).
+    juce::Image pictureOnceSame (const std::string& name, juce::Rectangle<float> design, const juce::Image& expected);
+
     // Whether two pictures show the same pixels in that part of the window.
     bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
 

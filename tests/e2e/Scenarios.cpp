@@ -102,8 +102,7 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
         return;
 
     run.start();
-    const auto restarted = run.picture ("restarted");
-    if (run.sameArea (chosen, restarted, presetBox (p)))
+    if (run.pictureOnceSame ("restarted", presetBox (p), chosen).isValid())
         run.summary ("after a restart the preset box shows the preset chosen before");
     else
         run.fail ("after a restart the preset box does not show the preset chosen before");
@@ -225,8 +224,7 @@ int drums (Run& run)
                   + patternAfter.toStdString() + "\"");
 
     run.start();
-    const auto restarted = run.picture ("restarted");
-    if (run.sameArea (clicked, restarted, stepCell (7, 15)))
+    if (run.pictureOnceSame ("restarted", stepCell (7, 15), clicked).isValid())
         run.summary ("after a restart the clicked cell shows as before");
     else
         run.fail ("after a restart the clicked cell shows differently");
@@ -296,8 +294,7 @@ int pulse (Run& run)
         run.fail ("the saved seed is \"" + seed.toStdString() + "\", not the new one");
 
     run.start();
-    const auto restarted = run.picture ("restarted");
-    if (run.sameArea (melody, restarted, melodyDisplay))
+    if (run.pictureOnceSame ("restarted", melodyDisplay, melody).isValid())
         run.summary ("after a restart the display shows the new melody again (seed " + seed.toStdString() + ")");
     else
         run.fail ("after a restart the display does not show the new melody");

@@ -143,7 +143,7 @@ juce::Image Screen::waitForSteadyPicture (const WindowInfo& window, std::chrono:
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         auto next = capture (window);
-        if (nearlySamePixels (last, next) || std::chrono::steady_clock::now() >= deadline)
+        if ((nearlySamePixels (last, next) && ! plain (next)) || std::chrono::steady_clock::now() >= deadline)
             return next;
         last = next;
     }
@@ -180,6 +180,19 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     for (int y = 0; y < a.getHeight(); ++y)
         if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
             return false;
+    return true;
+}
+
+bool plain (const juce::Image& image)
+{
+    if (! image.isValid())
+        return true;
+
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (image.getPixelAt (x, y) != first)
+                return false;
     return true;
 }
 

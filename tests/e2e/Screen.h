@@ -39,7 +39,8 @@ public:
     juce::Image capture (const WindowInfo& window);
 
     // Captures until two pictures in a row are nearly the same (the window
-    // has finished painting; a blinking lamp may still change), or until the
+    // has finished painting; a blinking lamp may still change) and show more
+    // than one colour (a window not painted yet is plain), or until the
     // timeout; the last picture either way.
     juce::Image waitForSteadyPicture (const WindowInfo& window, std::chrono::milliseconds timeout);
 
@@ -56,6 +57,9 @@ private:
 };
 
 bool samePixels (const juce::Image& a, const juce::Image& b);
+
+// One colour all over (sampled every few pixels).
+bool plain (const juce::Image& image);
 
 // All but at most 0.5 % of the pixels are the same.
 bool nearlySamePixels (const juce::Image& a, const juce::Image& b);

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -150,17 +148,6 @@ std::vector<std::string> Session::programEnvironment() const
     return environmentWith ({ "HOME=" + homeFolder.string(),
                               "DISPLAY=" + displayName,
                               "JACK_DEFAULT_SERVER=" + serverName });
-}
-
-int Session::jackMissedCycles() const
-{
-    std::ifstream log (workFolder / "jackd.log");
-    std::string line;
-    int count = 0;
-    while (std::getline (log, line))
-        if (line.find ("was not finished") != std::string::npos)
-            ++count;
-    return count;
 }
 
 } // namespace vellmark::e2e

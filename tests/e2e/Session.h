@@ -33,10 +33,6 @@ public:
     // The environment a program under test runs in.
     std::vector<std::string> programEnvironment() const;
 
-    // Lines of the JACK server's log that report a client that missed its
-    // cycle, so far.
-    int jackMissedCycles() const;
-
 private:
     void startDisplay();
     void startJack();
