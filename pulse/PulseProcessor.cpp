@@ -174,8 +174,7 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     buffer.clear();
 
     // Held notes from the input, which is consumed and never passed through.
-    bool allNotesOff = false;
-
+    // All notes off empties the held notes; sounding notes end on time.
     for (const auto event : midi)
     {
         if (event.numBytes < 3)
@@ -197,7 +196,6 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         else if (status == 0xb0 && data1 == 123)
         {
             heldNotes.clear();
-            allNotesOff = true;
         }
     }
 
@@ -244,9 +242,6 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (endNotesOnNextBlock.exchange (false))
         scheduler.stop (events);
-
-    if (allNotesOff)
-        scheduler.endSoundingNotes (0, events);
 
     scheduler.process (playing, ppq, ppqPerSample, buffer.getNumSamples(), settings, events);
 
