@@ -44,8 +44,30 @@ TEST (WoodPanel, CheeksDifferAndShadeTheFace)
 
 TEST (WoodPanel, NarrowAndEmptyPanelsDrawSafely)
 {
-    EXPECT_TRUE (panel (40, 30).isValid());
-    EXPECT_TRUE (vellui::test::render (10, 10, [] (juce::Graphics& g) { vellui::drawWoodPanel (g, 0, 0); }).isValid());
+    // 40 px wide: the left cheek takes 26, the right one the 14 that remain,
+    // and no face shows between them.
+    const auto narrow = panel (40, 30);
+    vellui::test::keepForViewing (narrow, "wood_panel_narrow", 8);
+    EXPECT_EQ (vellui::test::opaqueBounds (narrow, 254), narrow.getBounds());
+
+    for (int x = 0; x < 40; ++x)
+    {
+        const auto pixel = narrow.getPixelAt (x, 20);
+        EXPECT_GT (pixel.getRed(), pixel.getBlue() + 8) << "wood at " << x;
+    }
+
+    // Each cheek starts with its lit edge: the right one at 26, right after
+    // the left one's dark edge.
+    const auto brightness = [&] (int x) { return narrow.getPixelAt (x, 20).getBrightness(); };
+    EXPECT_GT (brightness (0), brightness (1) + 0.05f);
+    EXPECT_GT (brightness (26), brightness (25) + 0.3f);
+    EXPECT_GT (brightness (26), brightness (27) + 0.05f);
+
+    // An empty panel fills nothing; only the first segments of the grain
+    // lines, which run along a cheek's top edge, reach a few pixels out from
+    // its corner.
+    const auto empty = vellui::test::render (10, 10, [] (juce::Graphics& g) { vellui::drawWoodPanel (g, 0, 0); });
+    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 6, 3).contains (vellui::test::opaqueBounds (empty)));
 }
 
 TEST (WoodPanel, WithScrewsAndTitle)
