@@ -2,6 +2,7 @@
 
 #include "drums/GridGeometry.h"
 #include "drums/PatternPresets.h"
+#include "ui/PanelScaling.h"
 
 namespace
 {
@@ -86,10 +87,7 @@ DrumEditor::DrumEditor (DrumProcessor& p)
 
     selectVoice (0);
 
-    setResizable (true, true);
-    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
-    setSize (designWidth, designHeight);
+    vellui::makeResizable (*this, designWidth, designHeight);
 
     startTimer (33);
 }
@@ -141,13 +139,7 @@ void DrumEditor::clearPattern()
 
 void DrumEditor::resized()
 {
-    const float s = juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
-    panel.setBounds (0, 0, designWidth, designHeight);
-
-    // An empty window shows nothing; a zero scale would leave the panel
-    // without an inverse, so it keeps its last one.
-    if (s > 0.0f)
-        panel.setTransform (juce::AffineTransform::scale (s));
+    vellui::fitPanel (panel, *this, designWidth, designHeight);
 }
 
 void DrumEditor::timerCallback()
