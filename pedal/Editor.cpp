@@ -1,6 +1,7 @@
 #include "pedal/Editor.h"
 
 #include "pedal/PresetControls.h"
+#include "ui/PanelScaling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,10 +162,7 @@ Editor::Editor (Processor& p)
     resolveDimRules();
     bypassValue = p.apvts.getRawParameterValue ("bypass");
 
-    setResizable (true, true);
-    setResizeLimits (W / 2, H / 2, 2 * W, 2 * H);
-    getConstrainer()->setFixedAspectRatio ((double) W / (double) H);
-    setSize (W, H);
+    vellui::makeResizable (*this, W, H);
 
     timerCallback();
     startTimer (33);
@@ -230,14 +228,7 @@ void Editor::paint (juce::Graphics&) {}
 
 void Editor::resized()
 {
-    const float s = std::min ((float) getWidth() / (float) designWidth,
-                              (float) getHeight() / (float) designHeight);
-
-    panel.setBounds (0, 0, designWidth, designHeight);
-
-    // At a zero size the scale would be singular: keep the last one.
-    if (s > 0.0f)
-        panel.setTransform (juce::AffineTransform::scale (s));
+    vellui::fitPanel (panel, *this, designWidth, designHeight);
 }
 
 void Editor::timerCallback()
