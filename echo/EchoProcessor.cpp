@@ -1,5 +1,7 @@
 #include "echo/EchoProcessor.h"
 
+#include "echo/EchoEditor.h"
+
 #include "pedal/HostPosition.h"
 #include "pedal/Programs.h"
 #include "pedal/StateBlob.h"
@@ -123,7 +125,7 @@ juce::AudioProcessorParameter* EchoProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* EchoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EchoEditor (*this);
 }
 
 int EchoProcessor::getNumPrograms()

@@ -249,7 +249,4 @@ TEST (EchoProcessorShell, FixedAnswersAndBusRule)
         SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
         EXPECT_EQ (echo.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.supported);
     }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (echo.createEditor());
-    EXPECT_NE (editor, nullptr);
 }

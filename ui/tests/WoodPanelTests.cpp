@@ -42,6 +42,29 @@ TEST (WoodPanel, CheeksDifferAndShadeTheFace)
     EXPECT_LT (faceAt (w - 27), faceAt (w - 40));
 }
 
+TEST (WoodPanel, RepaintingPartOfThePanelDrawsTheSamePixels)
+{
+    // Editors repaint small areas (a lamp, a cell); the cheeks outside them
+    // are skipped, and the right cheek still gets its own grain.
+    const int w = 300, h = 200;
+    const auto whole = panel (w, h);
+
+    for (const auto area : { juce::Rectangle<int> (w - 40, 0, 40, h), juce::Rectangle<int> (100, 50, 30, 20),
+                             juce::Rectangle<int> (0, 120, 40, 80), juce::Rectangle<int> (20, 0, w - 40, 10) })
+    {
+        auto again = whole.createCopy();
+        {
+            juce::Graphics g (again);
+            g.setColour (juce::Colours::magenta);
+            g.fillRect (area);
+            g.reduceClipRegion (area);
+            vellui::drawWoodPanel (g, w, h);
+        }
+
+        EXPECT_LE (vellui::test::maxChannelDifference (whole, again), 2) << area.toString();
+    }
+}
+
 TEST (WoodPanel, NarrowAndEmptyPanelsDrawSafely)
 {
     // 40 px wide: the left cheek takes 26, the right one the 14 that remain,

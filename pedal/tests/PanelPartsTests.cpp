@@ -1,0 +1,171 @@
+// The parts every pedal panel shares: preset arithmetic, lamps, pores and
+// the panel body.
+
+#include "pedal/Footswitch.h"
+#include "pedal/Light.h"
+#include "pedal/PanelBody.h"
+#include "pedal/PresetControls.h"
+#include "ui/tests/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace
+{
+
+TEST (PresetControls, ArrowsAndBoxAcrossTheIntRange)
+{
+    struct Case { int current, count, previous, next, item; };
+    const Case cases[] = {
+        { 0, 8, 7, 1, 1 },
+        { 7, 8, 6, 0, 8 },
+        { 3, 8, 2, 4, 4 },
+        { 8, 8, 7, 1, 0 },            // one past the end: arrows still land in range
+        { INT_MAX, 8, 6, 0, 0 },      // 2147483647 + 1 must not overflow
+        { -1, 8, 6, 0, 0 },
+        { INT_MIN, 8, -1, -7, 0 },    // negative results select nothing
+        { 0, 1, 0, 0, 1 },
+        { 0, 0, -1, -1, 0 },          // no presets: no division
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " of " + juce::String (c.count));
+        EXPECT_EQ (pedal::wrapProgram ((long long) c.current + c.count - 1, c.count), c.previous);
+        EXPECT_EQ (pedal::wrapProgram ((long long) c.current + 1, c.count), c.next);
+        EXPECT_EQ (pedal::presetItemId (c.current, c.count), c.item);
+    }
+}
+
+// Alpha of the lamp's halo at `offset` px right of the centre, where only the
+// halo can reach.
+int haloAlpha (bool glow, float level, int offset)
+{
+    pedal::Light light (glow);
+    const int size = glow ? 100 : 20;
+    light.setBounds (0, 0, size, size);
+    light.level = level;
+    return vellui::test::render (light).getPixelAt (size / 2 + offset, size / 2).getAlpha();
+}
+
+TEST (Light, HaloOnlyWhenLit)
+{
+    struct Case { bool glow; float level; int offset; bool halo; };
+    const Case cases[] = {
+        { true, 0.0f, 26, false },
+        { true, 0.01f, 26, false },
+        { true, 0.1f, 26, true },
+        { true, 1.0f, 26, true },
+        { true, 1.0f, 45, false },   // the halo ends 44 px out
+        { false, 0.05f, 7, false },
+        { false, 0.06f, 7, true },
+        { false, 1.0f, 7, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.glow ? "glow " : "indicator ") + juce::String (c.level));
+        EXPECT_EQ (haloAlpha (c.glow, c.level, c.offset) > 0, c.halo);
+    }
+
+    // Full level: the halo fades linearly from 0.32 × 255 at the centre.
+    EXPECT_NEAR (haloAlpha (true, 1.0f, 26), 0x52 * 18 / 44, 3);
+}
+
+TEST (Light, ShowRepaintsOnlyOnAVisibleChange)
+{
+    pedal::Light light (false);
+    light.show (0.005f);
+    EXPECT_EQ (light.level, 0.0f);
+    light.show (0.5f);
+    EXPECT_EQ (light.level, 0.5f);
+    light.show (0.509f);
+    EXPECT_EQ (light.level, 0.5f);
+}
+
+TEST (Footswitch, CapSinksWhilePressed)
+{
+    pedal::Footswitch footswitch;
+    footswitch.setBounds (0, 0, 68, 68);
+    EXPECT_EQ (footswitch.getName(), "Footswitch");
+    EXPECT_TRUE (footswitch.getClickingTogglesState());
+
+    auto paint = [&] (bool down) {
+        return vellui::test::render (68, 68, [&] (juce::Graphics& g) { footswitch.paintButton (g, false, down); });
+    };
+    const auto up = paint (false);
+    const auto down = paint (true);
+
+    // The glint (the brightest spot above the centre) sits 0.62 r above the
+    // cap's centre: r one smaller and 1.2 px lower when pressed.
+    auto glintRow = [] (const juce::Image& image) {
+        int row = 0;
+        for (int y = 10; y < 34; ++y)
+            if (image.getPixelAt (29, y).getBrightness() > image.getPixelAt (29, row).getBrightness())
+                row = y;
+        return row;
+    };
+    EXPECT_GT (glintRow (down), glintRow (up));
+    EXPECT_FALSE (vellui::test::identical (up, down));
+}
+
+TEST (PanelBody, PoresPerArea)
+{
+    EXPECT_EQ (pedal::poresFor (830, 500), 1185);
+    EXPECT_EQ (pedal::poresFor (650, 500), 928);
+    EXPECT_EQ (pedal::poresFor (18, 19), 0);
+    EXPECT_EQ (pedal::poresFor (350, 1), 1);
+}
+
+TEST (PanelBody, PaintsTheSamePixelsEveryTime)
+{
+    pedal::PanelBody body;
+    body.designWidth = 650;
+    body.pores = pedal::poresFor (650, 500);
+    body.title = "VELLMARK TEST";
+    body.subtitle = "A  /  B";
+    body.caption = "MODE";
+    body.captionArea = { 430.0f, 266.0f, 142.0f, 14.0f };
+
+    auto paint = [&] { return vellui::test::render (650, 500, [&] (juce::Graphics& g) { pedal::paintPanelBody (g, body, 650, 500); }); };
+    const auto first = paint();
+    EXPECT_TRUE (vellui::test::identical (first, paint()));
+    vellui::test::keepForViewing (first, "pedal-body");
+
+    // Opaque everywhere; lettering in cream on the dark face.
+    EXPECT_EQ (vellui::test::opaqueBounds (first, 254), first.getBounds());
+    const auto face = first.getPixelAt (320, 240);
+    EXPECT_LT (face.getBrightness(), 0.25f);
+}
+
+TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
+{
+    pedal::PanelBody body;
+    body.pores = pedal::poresFor (640, 500);
+    body.title = "VELLMARK TEST";
+
+    for (const float scale : { 1.0f, 1.5f, 0.5f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (640 * scale);
+        const int h = juce::roundToInt (500 * scale);
+        auto scaled = [&] (auto&& paint) {
+            return vellui::test::render (w, h, [&] (juce::Graphics& g) {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            });
+        };
+
+        pedal::CachedPanelBody cached;
+        const auto direct = scaled ([&] (juce::Graphics& g) { pedal::paintPanelBody (g, body, 640, 500); });
+        const auto first = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
+        const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
+        EXPECT_TRUE (vellui::test::identical (first, again));
+
+        // Painted at the device's pixel size, the copy lands pixel for pixel.
+        EXPECT_TRUE (vellui::test::identical (direct, first));
+    }
+}
+
+} // namespace
