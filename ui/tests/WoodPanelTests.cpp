@@ -86,11 +86,9 @@ TEST (WoodPanel, NarrowAndEmptyPanelsDrawSafely)
     EXPECT_GT (brightness (26), brightness (25) + 0.3f);
     EXPECT_GT (brightness (26), brightness (27) + 0.05f);
 
-    // An empty panel fills nothing; only the first segments of the grain
-    // lines, which run along a cheek's top edge, reach a few pixels out from
-    // its corner.
+    // An empty panel draws nothing at all.
     const auto empty = vellui::test::render (10, 10, [] (juce::Graphics& g) { vellui::drawWoodPanel (g, 0, 0); });
-    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 6, 3).contains (vellui::test::opaqueBounds (empty)));
+    EXPECT_TRUE (vellui::test::opaqueBounds (empty).isEmpty());
 }
 
 TEST (WoodPanel, WithScrewsAndTitle)
