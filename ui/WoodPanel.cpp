@@ -12,6 +12,10 @@ namespace
 
 constexpr int cheekWidth = 26;
 
+// How far a grain line can reach past its cheek: its sway (at most 3 + 1.5
+// px) and half its thickness.
+constexpr float grainOverhang = 6.0f;
+
 juce::ColourGradient horizontal (juce::Rectangle<float> cheek)
 {
     juce::ColourGradient gradient;
@@ -40,6 +44,11 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce
     g.setGradientFill (wood);
     g.fillRect (cheek);
 
+    // The grain lines and knots are the costly part. Where the clip leaves
+    // none of them to see (a repaint of something in front of the face), only
+    // their random numbers are drawn, so the other cheek stays the same.
+    const bool grainVisible = g.clipRegionIntersects (cheek.expanded (grainOverhang, 0.0f).getSmallestIntegerContainer());
+
     // Grain lines running down the cheek.
     for (int i = 0; i < 46; ++i)
     {
@@ -47,6 +56,12 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce
         const float amp = 0.6f + next() * 2.4f;
         const float freq = 0.012f + next() * 0.02f;
         const float phase = next() * 6.0f;
+        const float pick = next();
+        const float v = next();
+        const float thickness = 0.4f + next() * 1.3f;
+
+        if (! grainVisible)
+            continue;
 
         juce::Path line;
         line.startNewSubPath (x0, y);
@@ -54,11 +69,9 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce
         for (float t = y; t <= y + h; t += 6.0f)
             line.lineTo (x0 + amp * std::sin (t * freq + phase) + 1.5f * std::sin (t * 0.004f + (float) i), t);
 
-        const float pick = next();
-        const float v = next();
         g.setColour (pick < 0.7f ? black.withAlpha (0.06f + v * 0.16f)
                                  : juce::Colour (0xffd8955a).withAlpha (0.05f + v * 0.07f));
-        g.strokePath (line, juce::PathStrokeType (0.4f + next() * 1.3f));
+        g.strokePath (line, juce::PathStrokeType (thickness));
     }
 
     // Knots: the top arcs of three tall ellipses.
@@ -67,6 +80,9 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce
         const float ky = y + h * f + next() * 40.0f;
         const float kx = x + w / 2.0f + (next() - 0.5f) * 6.0f;
         const float ry = 34.0f + next() * 20.0f;
+
+        if (! grainVisible)
+            continue;
 
         juce::Path knot;
         knot.addCentredArc (kx, ky, 0.32f * w, ry, 0.0f, -1.2f, 1.2f, true);

@@ -42,6 +42,25 @@ TEST (WoodPanel, CheeksDifferAndShadeTheFace)
     EXPECT_LT (faceAt (w - 27), faceAt (w - 40));
 }
 
+TEST (WoodPanel, ClippedPaintsMatchTheWholeInsideTheClip)
+{
+    // A repaint of something in front of the face, and one of a single
+    // cheek (the other one's grain is skipped but its random numbers are not).
+    const int w = 300, h = 548;
+    const auto whole = panel (w, h);
+
+    for (const auto clip : { juce::Rectangle<int> (46, 76, 208, 190), juce::Rectangle<int> (w - 40, 100, 40, 300),
+                             juce::Rectangle<int> (0, 0, 40, 548), juce::Rectangle<int> (26, 0, 6, 548) })
+    {
+        const auto clipped = vellui::test::render (w, h, [&] (juce::Graphics& g) {
+            g.reduceClipRegion (clip);
+            vellui::drawWoodPanel (g, w, h);
+        });
+
+        EXPECT_TRUE (vellui::test::identical (clipped.getClippedImage (clip), whole.getClippedImage (clip))) << clip.toString();
+    }
+}
+
 TEST (WoodPanel, NarrowAndEmptyPanelsDrawSafely)
 {
     EXPECT_TRUE (panel (40, 30).isValid());
