@@ -120,6 +120,19 @@ TEST_F (ClipFolder, LooseUserFolderIsClosedAgain)
     EXPECT_EQ (modeOf (own()) & 0777, 0700u);
 }
 
+TEST_F (ClipFolder, FolderOfAnotherUserIsNotWrittenInto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder away";
+
+    ASSERT_TRUE (own().createDirectory());
+    ASSERT_EQ (::chmod (shared().getFullPathName().toRawUTF8(), 01777), 0);
+    ASSERT_EQ (::chown (own().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+    EXPECT_EQ (save ("x.mid", "clip"), juce::File());
+    EXPECT_EQ (own().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+}
+
 TEST_F (ClipFolder, FailuresOfferNoClip)
 {
     struct Case
