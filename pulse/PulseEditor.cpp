@@ -103,6 +103,7 @@ PulseEditor::PulseEditor (PulseProcessor& p)
 PulseEditor::~PulseEditor()
 {
     setLookAndFeel (nullptr);
+    stopTimer();
 }
 
 void PulseEditor::paint (juce::Graphics&)

@@ -194,8 +194,10 @@ TEST (MidiClip, ChordsChangeEveryBarAndOneBarUsesTheFirst)
     const int chords[] = { 0, 5, 2, 6 };
 
     for (auto& n : eightBars.notes)
+    {
         if (n.on)
             EXPECT_EQ (n.note, pulse::noteFor (7, chords[(n.tick / 3840) % 4], minor, 45)) << n;
+    }
 }
 
 TEST (MidiClip, RepeatedPitchEndsTheEarlierNoteWhereItStartsAgain)
