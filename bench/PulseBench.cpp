@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -71,9 +72,18 @@ void pulseBlock (benchmark::State& state, double sampleRate, int blockSize, int 
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
+PulseEditor::Panel& panelOf (PulseEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* panel = dynamic_cast<PulseEditor::Panel*> (child))
+            return *panel;
+
+    std::abort();
+}
+
 PulseEditor::Display& displayOf (PulseEditor& editor)
 {
-    for (auto* child : editor.getChildComponent (0)->getChildren())
+    for (auto* child : panelOf (editor).getChildren())
         if (auto* display = dynamic_cast<PulseEditor::Display*> (child))
             return *display;
 
@@ -126,7 +136,7 @@ void panelOnly (benchmark::State& state)
     {
         juce::Graphics g (image);
         g.reduceClipRegion (display.getBoundsInParent());
-        editor.getChildComponent (0)->paint (g);
+        panelOf (editor).paint (g);
     }
 }
 

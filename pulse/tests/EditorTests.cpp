@@ -56,7 +56,7 @@ struct Rig
         base.deleteRecursively();
     }
 
-    juce::Component& panel() { return *editor->getChildComponent (0); }
+    juce::Component& panel() { return *find<PulseEditor::Panel> (*editor); }
     PulseEditor::DragMidi& tile() { return *find<PulseEditor::DragMidi> (*editor); }
     PulseEditor::Display& display() { return *find<PulseEditor::Display> (*editor); }
     juce::ComboBox& barsBox() { return *find<juce::ComboBox> (*editor); }
