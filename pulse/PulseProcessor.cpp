@@ -3,7 +3,10 @@
 #include "pedal/HostPosition.h"
 #include "pedal/ParamHelpers.h"
 #include "pedal/StateBlob.h"
+#include "pulse/ClipFile.h"
 #include "pulse/Harmony.h"
+#include "pulse/MidiClip.h"
+#include "pulse/PulseEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +172,20 @@ void PulseProcessor::setSeed (int seed)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) seed));
 }
 
+juce::File PulseProcessor::exportMidi (int bars) const
+{
+    // The melody as generated: no mutation, no held note, no host transport.
+    const auto g = genParams();
+    const auto settings = playSettings();
+
+    juce::MemoryOutputStream clip;
+
+    if (! pulse::writeClip (clip, pulse::generate (g), settings, bars))
+        return {};
+
+    return pulse::saveClip (clipBaseFolder, pulse::clipFileName (settings, g.seed), clip.getData(), clip.getDataSize());
+}
+
 void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
@@ -271,7 +288,7 @@ bool PulseProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PulseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PulseEditor (*this);
 }
 
 bool PulseProcessor::hasEditor() const { return true; }

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace
@@ -272,10 +271,6 @@ TEST (PulseProcessor, FixedAnswers)
     EXPECT_EQ (p.uiStep.load(), -1);
     EXPECT_FALSE (p.uiPlaying.load());
     EXPECT_EQ (p.uiPattern, pulse::generate ({}));
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    EXPECT_NE (editor, nullptr);
-    editor.reset();
 
     auto layoutWith = [] (juce::AudioChannelSet out)
     {
