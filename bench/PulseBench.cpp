@@ -1,11 +1,15 @@
 // The melody sequencer's block: a playing host at 300 bpm, small blocks and
-// held input notes transposing the melody, with swing and mutation on.
+// held input notes transposing the melody, with swing and mutation on. And
+// what an open window costs: the display's repaint every 33 ms (the panel
+// behind it is painted again under its clip) and the timer's check.
 
+#include "pulse/PulseEditor.h"
 #include "pulse/PulseProcessor.h"
 #include "tests/support/FakePlayHead.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -68,8 +72,98 @@ void pulseBlock (benchmark::State& state, double sampleRate, int blockSize, int 
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
+PulseEditor::Panel& panelOf (PulseEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* panel = dynamic_cast<PulseEditor::Panel*> (child))
+            return *panel;
+
+    std::abort();
+}
+
+PulseEditor::Display& displayOf (PulseEditor& editor)
+{
+    for (auto* child : panelOf (editor).getChildren())
+        if (auto* display = dynamic_cast<PulseEditor::Display*> (child))
+            return *display;
+
+    std::abort();
+}
+
+// One repaint of the display as the window draws it: everything under its
+// area, the panel included.
+void displayRepaint (benchmark::State& state, bool playing)
+{
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    const auto area = displayOf (editor).getBoundsInParent();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        processor.uiPlaying = playing;
+        processor.uiStep = playing ? (step++ % 16) : -1;
+
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor.paintEntireComponent (g, true);
+    }
+}
+
+void displayOnly (benchmark::State& state)
+{
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    auto& display = displayOf (editor);
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, true);
+    }
+}
+
+void panelOnly (benchmark::State& state)
+{
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    auto& display = displayOf (editor);
+    juce::Image image (juce::Image::ARGB, 1100, 548, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (display.getBoundsInParent());
+        panelOf (editor).paint (g);
+    }
+}
+
+void timerCheck (benchmark::State& state)
+{
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    auto& display = displayOf (editor);
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+    juce::Graphics g (image);
+    display.paintEntireComponent (g, true);
+
+    for (auto _ : state)
+    {
+        auto changed = display.hasChanged();
+        benchmark::DoNotOptimize (changed);
+    }
+}
+
 const bool registered = []
 {
+    benchmark::RegisterBenchmark ("PulseDisplay/Repaint/Stopped", displayRepaint, false)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("PulseDisplay/Repaint/Playing", displayRepaint, true)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("PulseDisplay/DisplayAlone", displayOnly)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("PulseDisplay/PanelUnderTheDisplay", panelOnly)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("PulseDisplay/TimerCheck", timerCheck)->Unit (benchmark::kMicrosecond);
+
     struct Mode
     {
         const char* name;

@@ -1,5 +1,6 @@
 #include "drums/DrumProcessor.h"
 
+#include "drums/DrumEditor.h"
 #include "drums/PatternPresets.h"
 #include "drums/ValueTexts.h"
 #include "pedal/ParamHelpers.h"
@@ -93,7 +94,7 @@ void DrumProcessor::prepareToPlay (double newSampleRate, int)
 
 juce::AudioProcessorEditor* DrumProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrumEditor (*this);
 }
 
 bool DrumProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,7 @@
 #include "echo/EchoProcessor.h"
 #include "echo/TapTempo.h"
 #include "pedal/PresetControls.h"
+#include "ui/PanelScaling.h"
 
 namespace
 {
@@ -54,10 +55,7 @@ EchoEditor::EchoEditor (EchoProcessor& processor)
     addPresetControls();
     addFootswitchRow();
 
-    setResizable (true, true);
-    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
-    setSize (designWidth, designHeight);
+    vellui::makeResizable (*this, designWidth, designHeight);
 
     timerCallback();
     startTimer (timerMs);
@@ -137,13 +135,7 @@ void EchoEditor::addFootswitchRow()
 
 void EchoEditor::resized()
 {
-    const float s = juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
-    panel.setBounds (0, 0, designWidth, designHeight);
-
-    // At no size there is nothing to show, and a zero scale has no inverse
-    // for mapping the mouse: the panel keeps its last scale.
-    if (s > 0.0f)
-        panel.setTransform (juce::AffineTransform::scale (s));
+    vellui::fitPanel (panel, *this, designWidth, designHeight);
 }
 
 void EchoEditor::timerCallback()

@@ -8,6 +8,7 @@
 
 #include "pedal/Footswitch.h"
 #include "pedal/Light.h"
+#include "pedal/PanelBody.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
 
@@ -27,6 +28,9 @@ public:
     {
     public:
         void paint (juce::Graphics& g) override;
+
+    private:
+        pedal::CachedPanelBody body; // lamps and knobs repaint over a copy
     };
 
     using Footswitch = pedal::Footswitch;

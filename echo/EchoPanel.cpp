@@ -21,5 +21,5 @@ const pedal::PanelBody kBody {
 
 void EchoEditor::Panel::paint (juce::Graphics& g)
 {
-    pedal::paintPanelBody (g, kBody, getWidth(), getHeight());
+    body.paint (g, kBody, getWidth(), getHeight());
 }

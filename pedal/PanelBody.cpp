@@ -105,12 +105,14 @@ void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int he
     // Lettering.
     g.setColour (colours::cream);
     g.setFont (font (23.0f, true, 0.3f));
-    g.drawText (body.title, juce::Rectangle<float> (52.0f, 40.0f, body.titleWidth, 28.0f),
+    g.drawText (juce::String::fromUTF8 (body.title),
+                juce::Rectangle<float> (52.0f, 40.0f, body.titleWidth, 28.0f),
                 juce::Justification::centredLeft, false);
 
     g.setColour (colours::creamDim);
     g.setFont (font (10.0f, false, 0.18f));
-    g.drawText (body.subtitle, juce::Rectangle<float> (54.0f, 66.0f, body.subtitleWidth, 14.0f),
+    g.drawText (juce::String::fromUTF8 (body.subtitle),
+                juce::Rectangle<float> (54.0f, 66.0f, body.subtitleWidth, 14.0f),
                 juce::Justification::centredLeft, false);
 
     // Grooves under the title, between the knob rows and above the footswitch.
@@ -123,7 +125,7 @@ void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int he
     }
 
     if (body.caption != nullptr)
-        sectionTitle (g, body.captionArea, body.caption);
+        sectionTitle (g, body.captionArea, juce::String::fromUTF8 (body.caption));
 
     g.setColour (colours::creamDim);
     g.setFont (font (9.5f, true, 0.18f));
@@ -137,6 +139,30 @@ void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int he
     g.setOpacity (0.55f);
     g.drawImageAt (cachedTexture (texture::specks, width, height), 0, 0);
     g.setOpacity (1.0f);
+}
+
+void CachedPanelBody::paint (juce::Graphics& g, const PanelBody& body, int width, int height)
+{
+    // Paint at the pixel size the panel covers on the device, so a scaled
+    // panel stays as sharp as one drawn directly.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixelWidth = juce::roundToInt ((float) width * scale);
+    const int pixelHeight = juce::roundToInt ((float) height * scale);
+
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+
+    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
+    {
+        image = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+        juce::Graphics painter (image);
+        painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) width,
+                                                            (float) pixelHeight / (float) height));
+        paintPanelBody (painter, body, width, height);
+    }
+
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) pixelWidth,
+                                                                  (float) height / (float) pixelHeight));
 }
 
 } // namespace pedal

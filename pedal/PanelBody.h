@@ -11,6 +11,7 @@
 namespace pedal
 {
 
+// Texts are UTF-8.
 struct PanelBody
 {
     int designWidth = 640;   // W: the face is (30, 30, W − 60, H − 60)
@@ -30,5 +31,17 @@ int poresFor (int designWidth, int designHeight);
 // Paints `body` on a panel of `width` × `height` (normally the design size;
 // the enclosure follows the actual size, the face the design size).
 void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int height);
+
+// A panel body painted once per device-pixel size and then only copied, so
+// that the repaint of a lamp or a knob on top of it does not draw a thousand
+// pores again. Its owner paints the same body every time.
+class CachedPanelBody
+{
+public:
+    void paint (juce::Graphics& g, const PanelBody& body, int width, int height);
+
+private:
+    juce::Image image;
+};
 
 } // namespace pedal

@@ -1,5 +1,6 @@
 #include "pedal/Pedal.h"
 
+#include "pedal/Editor.h"
 #include "pedal/HostPosition.h"
 #include "pedal/Programs.h"
 #include "pedal/StateBlob.h"
@@ -85,7 +86,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 int Processor::getNumPrograms()

@@ -1,6 +1,7 @@
 #include "pedal/StateBlob.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace pedal
 {
@@ -12,80 +13,259 @@ constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
 // not ours, and JUCE's parser recurses once per level.
 constexpr int maxElementDepth = 8;
 
-int maxDepthOf (juce::String::CharPointerType p)
+// Walks a state text as XML before JUCE's parser sees it and accepts only
+// documents that parser reads element for element the same way: elements
+// with quoted attributes, text with the predefined and numeric character
+// references, comments, processing instructions and CDATA sections, and
+// around the root nothing but comments, processing instructions and white
+// space. Everything else is refused: a document type, a stray character in a
+// tag, an unknown entity, a closing tag that does not match, a text cut
+// short. On such input JUCE's parser carries on from wherever it stopped
+// and may find elements that a simpler scan never counted.
+class StateTextWalk
 {
-    int depth = 0, deepest = 0;
+public:
+    explicit StateTextWalk (juce::String::CharPointerType text) : p (text) {}
 
-    while (! p.isEmpty())
+    bool isAcceptableDocument()
     {
-        if (*p != '<')
-        {
+        return skipMisc() && element (1) && skipMisc() && p.isEmpty();
+    }
+
+private:
+    juce::String::CharPointerType p;
+
+    static bool isSpace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // A subset of what JUCE's parser takes as a name, so both end a name at
+    // the same character.
+    static bool isNameChar (juce::juce_wchar c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+               || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* s) const
+    {
+        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (s), (int) std::strlen (s)) == 0;
+    }
+
+    bool skip (const char* s)
+    {
+        if (! startsWith (s))
+            return false;
+
+        p += (int) std::strlen (s);
+        return true;
+    }
+
+    // Moves past the first `end`, as JUCE's parser ends comments, processing
+    // instructions and CDATA sections.
+    bool skipPast (const char* end)
+    {
+        auto index = p.indexOf (juce::CharPointer_ASCII (end));
+
+        if (index < 0)
+            return false;
+
+        p += index + (int) std::strlen (end);
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (isSpace (*p))
             ++p;
-            continue;
+    }
+
+    bool name()
+    {
+        auto start = p;
+
+        while (isNameChar (*p))
+            ++p;
+
+        return p != start;
+    }
+
+    // "<!--" and "<?" with what follows them, if the text is at either.
+    bool skipCommentOrInstruction (bool& skipped)
+    {
+        skipped = true;
+
+        if (skip ("<!--"))
+            return skipPast ("-->");
+
+        if (skip ("<?"))
+            return name() && skipPast ("?>");
+
+        skipped = false;
+        return true;
+    }
+
+    bool skipMisc()
+    {
+        for (bool skipped = true; skipped;)
+        {
+            skipSpace();
+
+            if (! skipCommentOrInstruction (skipped))
+                return false;
         }
 
+        return true;
+    }
+
+    bool digits (int (*valueOf) (juce::juce_wchar), juce::int64 base)
+    {
+        juce::int64 value = 0;
+        int count = 0;
+
+        for (; valueOf (*p) >= 0 && count < 7; ++p, ++count)
+            value = value * base + valueOf (*p);
+
+        return count > 0 && value > 0 && value <= 0x10ffff && skip (";");
+    }
+
+    // After '&': a predefined entity or a character reference.
+    bool reference()
+    {
         ++p;
 
-        if (*p == '/')
-        {
-            --depth;
-        }
-        else if (*p == '?' || *p == '!')
-        {
-            // declarations, comments and CDATA do not nest elements
-        }
-        else
-        {
-            ++depth;
-            deepest = juce::jmax (deepest, depth);
-        }
+        for (auto* entity : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (skip (entity))
+                return true;
 
-        // Skip to the end of the tag, honouring quoted attribute values.
-        juce::juce_wchar quote = 0, previous = 0;
+        if (skip ("#x"))
+            return digits ([] (juce::juce_wchar c) { return juce::CharacterFunctions::getHexDigitValue (c); }, 16);
 
-        while (! p.isEmpty())
+        if (skip ("#"))
+            return digits ([] (juce::juce_wchar c) { return c >= '0' && c <= '9' ? (int) (c - '0') : -1; }, 10);
+
+        return false;
+    }
+
+    bool attribute()
+    {
+        if (! name())
+            return false;
+
+        skipSpace();
+
+        if (! skip ("="))
+            return false;
+
+        skipSpace();
+        auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++p;;)
         {
             auto c = *p;
 
-            if (quote != 0)
+            if (c == quote)
             {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    --depth;
-
                 ++p;
-                break;
+                return true;
             }
 
-            previous = c;
-            ++p;
+            if (c == 0 || c == '<')
+                return false;
+
+            if (c == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
         }
     }
 
-    return deepest;
-}
+    bool element (int depth)
+    {
+        if (depth > maxElementDepth || ! skip ("<"))
+            return false;
+
+        auto tag = p;
+
+        if (! name())
+            return false;
+
+        auto tagBytes = (size_t) (p.getAddress() - tag.getAddress());
+
+        for (;;)
+        {
+            auto spaced = isSpace (*p);
+            skipSpace();
+
+            if (skip ("/>"))
+                return true;
+
+            if (skip (">"))
+                break;
+
+            if (! spaced || ! attribute())
+                return false;
+        }
+
+        for (;;)
+        {
+            if (skip ("</"))
+            {
+                auto closing = p;
+
+                if (! name() || (size_t) (p.getAddress() - closing.getAddress()) != tagBytes
+                    || std::memcmp (closing.getAddress(), tag.getAddress(), tagBytes) != 0)
+                    return false;
+
+                skipSpace();
+                return skip (">");
+            }
+
+            bool skipped = false;
+
+            if (! skipCommentOrInstruction (skipped))
+                return false;
+
+            if (skipped)
+                continue;
+
+            if (skip ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<"))
+            {
+                if (! element (depth + 1))
+                    return false;
+            }
+            else if (*p == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else if (p.isEmpty())
+            {
+                return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+    }
+};
 } // namespace
 
 bool isAcceptableStateText (const juce::String& xmlText)
 {
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY"))
-        return false;
-
-    // JUCE's parser takes a text cut off inside the root's start tag as an
-    // empty root, which would reset every parameter: a whole document ends
-    // with the root's closing '>'.
-    if (! xmlText.trimEnd().endsWithChar ('>'))
-        return false;
-
-    return maxDepthOf (xmlText.getCharPointer()) <= maxElementDepth;
+    return StateTextWalk (xmlText.getCharPointer()).isAcceptableDocument();
 }
 
 void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,

@@ -22,13 +22,17 @@ void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,
                      std::initializer_list<StateAttribute> rootAttributes);
 
 // Reads a blob and returns its tree when the root element is `rootType`
-// (compared without regard to case); otherwise an invalid tree. Text with a
-// document type or entity declaration, nested deeper than a parameter tree
-// could be, or cut off before its last '>', is refused before parsing. Parameter values that are not finite
-// numbers are dropped, so those parameters take their defaults.
+// (compared without regard to case); otherwise an invalid tree. The text is
+// checked before parsing (see isAcceptableStateText). Parameter values that
+// are not finite numbers are dropped, so those parameters take their defaults.
 juce::ValueTree readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& rootType);
 
-// The check applied to the XML text before parsing, exposed for tests.
+// The check applied to the XML text before parsing: true for one well-formed
+// element tree nested no deeper than a parameter tree could be, with comments,
+// processing instructions and CDATA sections where XML allows them. A
+// document type or entity declaration, an unknown entity, text cut off
+// before the root's end, or anything else JUCE's parser would have to
+// recover from, is refused.
 bool isAcceptableStateText (const juce::String& xmlText);
 
 } // namespace pedal

@@ -3,7 +3,10 @@
 #include "pedal/HostPosition.h"
 #include "pedal/ParamHelpers.h"
 #include "pedal/StateBlob.h"
+#include "pulse/ClipFile.h"
 #include "pulse/Harmony.h"
+#include "pulse/MidiClip.h"
+#include "pulse/PulseEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,13 +172,26 @@ void PulseProcessor::setSeed (int seed)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) seed));
 }
 
+juce::File PulseProcessor::exportMidi (int bars) const
+{
+    // The melody as generated: no mutation, no held note, no host transport.
+    const auto g = genParams();
+    const auto settings = playSettings();
+
+    juce::MemoryOutputStream clip;
+
+    if (! pulse::writeClip (clip, pulse::generate (g), settings, bars))
+        return {};
+
+    return pulse::saveClip (clipBaseFolder, pulse::clipFileName (settings, g.seed), clip.getData(), clip.getDataSize());
+}
+
 void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
 
     // Held notes from the input, which is consumed and never passed through.
-    bool allNotesOff = false;
-
+    // All notes off empties the held notes; sounding notes end on time.
     for (const auto event : midi)
     {
         if (event.numBytes < 3)
@@ -197,7 +213,6 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         else if (status == 0xb0 && data1 == 123)
         {
             heldNotes.clear();
-            allNotesOff = true;
         }
     }
 
@@ -245,9 +260,6 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (endNotesOnNextBlock.exchange (false))
         scheduler.stop (events);
 
-    if (allNotesOff)
-        scheduler.endSoundingNotes (0, events);
-
     scheduler.process (playing, ppq, ppqPerSample, buffer.getNumSamples(), settings, events);
 
     for (const auto& e : events)
@@ -276,7 +288,7 @@ bool PulseProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PulseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PulseEditor (*this);
 }
 
 bool PulseProcessor::hasEditor() const { return true; }

@@ -52,6 +52,14 @@ public:
     // Sets the "seed" parameter (clamped to 1 … 9999), notifying the host.
     void setSeed (int seed);
 
+    // Writes the melody as a MIDI clip of `bars` bars (1 … 8) into this
+    // user's clip folder and returns the file; juce::File() when the clip
+    // could not be written completely. Message thread.
+    juce::File exportMidi (int bars) const;
+
+    // The folder the clip folder goes into: the temporary folder unless set.
+    void setClipBaseFolder (const juce::File& folder) { clipBaseFolder = folder; }
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     // The scheduler as the last block left it (for tests and diagnostics).
@@ -104,6 +112,8 @@ private:
 
     // Set when the device stops; the next block ends every sounding note.
     std::atomic<bool> endNotesOnNextBlock { false };
+
+    juce::File clipBaseFolder { juce::File::getSpecialLocation (juce::File::tempDirectory) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulseProcessor)
 };

@@ -100,17 +100,12 @@ void Scheduler::reserve (std::vector<MidiEvent>& out)
     out.reserve ((size_t) maxEventsPerBlock);
 }
 
-void Scheduler::endSoundingNotes (int sampleOffset, std::vector<MidiEvent>& out)
+void Scheduler::flushAll (int sampleOffset, std::vector<MidiEvent>& out)
 {
     for (auto& p : pending)
         out.push_back ({ sampleOffset, p.note, 0, false });
 
     pending.clear();
-}
-
-void Scheduler::flushAll (int sampleOffset, std::vector<MidiEvent>& out)
-{
-    endSoundingNotes (sampleOffset, out);
     lastCycle = noCycle;
 }
 

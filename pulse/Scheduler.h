@@ -93,9 +93,6 @@ public:
     // Note-offs for every sounding note; the next cycle start does not mutate.
     void flushAll (int sampleOffset, std::vector<MidiEvent>& out);
 
-    // Note-offs for every sounding note; the pattern plays on as before.
-    void endSoundingNotes (int sampleOffset, std::vector<MidiEvent>& out);
-
     // Returns to stopped, ending every sounding note at offset 0.
     void stop (std::vector<MidiEvent>& out);
 

@@ -8,5 +8,6 @@
 #include "ui/KnobScale.h"
 #include "ui/LookAndFeel.h"
 #include "ui/PanelDrawing.h"
+#include "ui/PanelScaling.h"
 #include "ui/Textures.h"
 #include "ui/WoodPanel.h"

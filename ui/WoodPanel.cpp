@@ -12,6 +12,15 @@ namespace
 
 constexpr int cheekWidth = 26;
 
+constexpr int grainLines = 46;
+
+// Random values one cheek draws: seven per grain line, three for each of its
+// three knots.
+constexpr int valuesPerCheek = grainLines * 7 + 3 * 3;
+
+// How far a cheek's grain lines and its shadow reach onto the face.
+constexpr float cheekReach = 10.0f;
+
 juce::ColourGradient horizontal (juce::Rectangle<float> cheek)
 {
     juce::ColourGradient gradient;
@@ -23,6 +32,16 @@ juce::ColourGradient horizontal (juce::Rectangle<float> cheek)
 
 void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce::Random& rng)
 {
+    // A repaint that does not reach the cheek skips its wood but still moves
+    // the generator on, so the other cheek keeps its own grain.
+    if (! g.clipRegionIntersects (cheek.expanded (cheekReach, 0.0f).getSmallestIntegerContainer()))
+    {
+        for (int i = 0; i < valuesPerCheek; ++i)
+            rng.nextFloat();
+
+        return;
+    }
+
     const float x = cheek.getX();
     const float y = cheek.getY();
     const float w = cheek.getWidth();
@@ -41,7 +60,7 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool left, juce
     g.fillRect (cheek);
 
     // Grain lines running down the cheek.
-    for (int i = 0; i < 46; ++i)
+    for (int i = 0; i < grainLines; ++i)
     {
         const float x0 = x + next() * w;
         const float amp = 0.6f + next() * 2.4f;

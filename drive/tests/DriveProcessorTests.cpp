@@ -372,17 +372,20 @@ TEST (DriveProcessor, MendsUnpreparedAndDegenerateUse)
         EXPECT_EQ (left, expectedLeft);
     }
 
-    // An empty block still publishes the lamp.
+    // An empty block still publishes the lamp, as it stands.
     {
         DriveProcessor p;
         p.prepareToPlay (48000.0, 64);
-        p.meter = 0.5f;
-        std::vector<float> none;
-        processInBlocks (p, none, none, { 64 });
+        auto left = noise (2000, 0.5f, 14), right = left;
+        processInBlocks (p, left, right, { 64 });
+        const auto lamp = p.meter.load();
+        ASSERT_GT (lamp, 0.1f);
+
+        p.meter = -1.0f;
         juce::AudioBuffer<float> empty (2, 0);
         juce::MidiBuffer midi;
         p.processBlock (empty, midi);
-        EXPECT_EQ (p.meter.load(), 0.0f);
+        EXPECT_EQ (p.meter.load(), lamp);
     }
 }
 

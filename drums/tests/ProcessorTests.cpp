@@ -190,9 +190,6 @@ TEST (Processor, FreshStateAndOverrides)
 
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    EXPECT_NE (editor, nullptr);
 }
 
 TEST (Processor, OutputBusMonoOrStereo)

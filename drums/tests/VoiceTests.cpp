@@ -610,3 +610,230 @@ TEST (Voices, FastFunctionsMatchTheLibrary)
     for (float x = -80.0f; x < 80.0f; x += 0.01f)
         ASSERT_NEAR (drums::expOf (x) / std::exp (x), 1.0f, 5e-7f) << x;
 }
+
+namespace
+{
+// A cookbook section designed in double and run in single precision, written
+// out here so that the engine's filters are checked against their definition.
+struct Section
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+
+    enum Kind { lowPass, highPass, bandPass };
+
+    static Section design (Kind kind, double f0, double q, double sampleRate)
+    {
+        const double w0 = 2.0 * pi * f0 / sampleRate, c = std::cos (w0), alpha = std::sin (w0) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        double b[3];
+
+        if (kind == lowPass)
+            b[0] = (1.0 - c) / 2.0, b[1] = 1.0 - c, b[2] = (1.0 - c) / 2.0;
+        else if (kind == highPass)
+            b[0] = (1.0 + c) / 2.0, b[1] = -(1.0 + c), b[2] = (1.0 + c) / 2.0;
+        else
+            b[0] = alpha, b[1] = 0.0, b[2] = -alpha;
+
+        return { (float) (b[0] / a0), (float) (b[1] / a0), (float) (b[2] / a0), (float) (-2.0 * c / a0), (float) ((1.0 - alpha) / a0) };
+    }
+
+    float operator() (float x)
+    {
+        const float y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// One hit of a voice as its definition gives it, drawing from its own copy of
+// the shared noise source.
+struct VoiceDefinition
+{
+    int voice;
+    drums::VoiceParams p;
+    float sampleRate;
+    std::uint32_t noiseState = 625341585u;
+    double phase[6] {};
+    Section f0, f1;
+    float t = 0.0f;
+
+    VoiceDefinition (int v, drums::VoiceParams params, float rate) : voice (v), p (params), sampleRate (rate)
+    {
+        const double r = std::pow (2.0, p.tune / 12.0), T = p.tone, top = 0.45 * rate;
+        const auto tuned = [top] (double f) { return std::min (std::max (f, 20.0), top); };
+        const auto fixed = [top] (double f) { return std::min (f, top); };
+
+        switch (v)
+        {
+            case drums::snare:
+                f0 = Section::design (Section::highPass, tuned (1200.0 * r), 0.7, rate);
+                f1 = Section::design (Section::lowPass, tuned (5000.0 + 7000.0 * T), 0.7, rate);
+                break;
+            case drums::clap:
+                f0 = Section::design (Section::bandPass, tuned (1100.0 * r), 1.4, rate);
+                f1 = Section::design (Section::highPass, fixed (600.0), 0.7, rate);
+                break;
+            case drums::rim:
+                f0 = Section::design (Section::bandPass, tuned (1700.0 * r), 4.0, rate);
+                break;
+            case drums::closedHat:
+            case drums::openHat:
+                f0 = Section::design (Section::bandPass, tuned ((7000.0 + 3000.0 * T) * r), 1.2, rate);
+                f1 = Section::design (Section::highPass, tuned (6000.0 * r), 0.7, rate);
+                break;
+            case drums::shaker:
+                f0 = Section::design (Section::highPass, tuned ((4500.0 + 4000.0 * T) * r), 0.7, rate);
+                f1 = Section::design (Section::lowPass, fixed (13000.0), 0.7, rate);
+                break;
+            default:
+                break;
+        }
+    }
+
+    float noise()
+    {
+        noiseState ^= noiseState << 13;
+        noiseState ^= noiseState >> 17;
+        noiseState ^= noiseState << 5;
+        return (float) noiseState / 2147483648.0f - 1.0f;
+    }
+
+    float sine (int i) const { return (float) std::sin (2.0 * pi * phase[i]); }
+
+    // By an increment of frequency times 1 / rate, in single precision.
+    void advance (int i, float hz, bool wraps)
+    {
+        phase[i] += hz * (1.0f / sampleRate);
+        if (wraps && phase[i] > 1.0)
+            phase[i] -= 1.0;
+    }
+
+    float next()
+    {
+        const float r = std::pow (2.0f, p.tune / 12.0f), D = p.decay, T = p.tone;
+        float value = 0.0f;
+
+        switch (voice)
+        {
+            case drums::kick:
+            {
+                const float f = 0.6f * D * D + 0.08f;
+                advance (0, 46.0f * r * (1.0f + (1.2f + 3.0f * T) * std::exp (-t / 0.028f)), true);
+                const float a = t < 0.004f ? 0.7f + 0.3f * t / 0.004f : std::exp (-(t - 0.004f) / f);
+                const float click = t < 0.003f ? 0.25f * T * (1.0f - t / 0.003f) * noise() : 0.0f;
+                value = std::tanh (1.3f * sine (0)) * a + click;
+                break;
+            }
+            case drums::snare:
+            {
+                const float f = 0.4f * D + 0.06f;
+                advance (0, 185.0f * r * (1.0f + 0.5f * std::exp (-t / 0.01f)), false);
+                advance (1, 330.0f * r, false);
+                const float body = 0.6f * sine (0) + 0.3f * sine (1);
+                const float y = f1 (f0 (noise()));
+                value = 1.2f * (T + 0.5f) * std::exp (-t / f) * y + (1.0f - 0.6f * T) * std::exp (-t / 0.05f) * body;
+                break;
+            }
+            case drums::clap:
+            {
+                const float tau = 0.35f * D + 0.05f;
+                float e = 0.0f;
+                if (t >= 0.034f)
+                    e = std::exp (-(t - 0.034f) / tau);
+                else
+                    for (float s : { 0.0f, 0.010f, 0.021f })
+                        if (s <= t && t < s + 0.012f)
+                            e = std::max (e, std::exp (-(t - s) / 0.0045f));
+                value = 2.2f * (0.6f + 0.6f * T) * e * f1 (f0 (noise()));
+                break;
+            }
+            case drums::rim:
+            {
+                const float f = 0.06f * D + 0.012f;
+                advance (0, 820.0f * r, false);
+                advance (1, 1690.0f * r, false);
+                const float tonal = (float) (0.6 * (std::sin (2.0 * pi * phase[0]) + 0.6 * std::sin (2.0 * pi * phase[1])));
+                value = std::exp (-t / f) * (tonal + (T + 0.4f) * f0 (noise()));
+                break;
+            }
+            case drums::closedHat:
+            case drums::openHat:
+            {
+                const float f = voice == drums::closedHat ? 0.12f * D + 0.015f : 1.2f * D + 0.12f;
+                const float hz[6] = { 410.6f, 608.8f, 739.2f, 1045.4f, 1080.0f, 1600.0f };
+                float q = 0.0f;
+                for (int i = 0; i < 6; ++i)
+                {
+                    advance (i, hz[i] * r, true);
+                    q += phase[i] < 0.5 ? 1.0f : -1.0f;
+                }
+                const float x = 0.18f * (1.0f - T) * q + (0.3f + 0.7f * T) * noise();
+                value = 1.6f * std::exp (-t / f) * f1 (f0 (x));
+                break;
+            }
+            case drums::shaker:
+            {
+                const float f = 0.15f * D + 0.03f;
+                const float e = t < 0.012f ? t / 0.012f : std::exp (-(t - 0.012f) / f);
+                value = 0.9f * e * f1 (f0 (noise()));
+                break;
+            }
+            default:
+                break;
+        }
+
+        t += 1.0f / sampleRate;
+        return value;
+    }
+};
+} // namespace
+
+TEST (Voices, NoiseVoicesAndTheKicksToneFollowTheirDefinition)
+{
+    struct Case
+    {
+        int voice;
+        drums::VoiceParams p; // tune, decay, tone (level and pan unused)
+        float sampleRate;
+    };
+
+    const Case cases[] {
+        { drums::snare, { 3.0f, 0.3f, 0.7f }, 48000.0f },
+        { drums::snare, { -12.0f, 1.0f, 0.0f }, 44100.0f },
+        { drums::clap, { -4.0f, 0.6f, 0.9f }, 48000.0f },
+        { drums::rim, { 5.0f, 0.8f, 0.2f }, 48000.0f },
+        { drums::closedHat, { 2.0f, 0.5f, 0.3f }, 48000.0f },
+        { drums::closedHat, { 0.0f, 0.3f, 1.0f }, 22050.0f }, // band-pass capped at 0.45 of the rate
+        { drums::openHat, { -7.0f, 0.2f, 0.8f }, 48000.0f },
+        { drums::shaker, { 9.0f, 0.4f, 0.5f }, 96000.0f },
+        { drums::kick, { 1.0f, 0.5f, 0.8f }, 48000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (drums::voiceName (c.voice));
+        SCOPED_TRACE (c.sampleRate);
+        auto e = plainEngine (c.sampleRate);
+        e.voice[c.voice] = c.p;
+        e.updateBlockValues();
+        e.startHit (c.voice, 0.8f);
+
+        VoiceDefinition definition (c.voice, c.p, c.sampleRate);
+        auto& hit = e.hits[2 * c.voice];
+        int samples = 0;
+        float peak = 0.0f, worst = 0.0f;
+
+        for (; hit.active; ++samples)
+        {
+            const float expected = definition.next() * 0.8f;
+            const float got = e.voiceSample (c.voice, hit);
+            worst = std::max (worst, std::abs (got - expected));
+            peak = std::max (peak, std::abs (expected));
+        }
+
+        EXPECT_GT (samples, (int) (0.05f * c.sampleRate));
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LT (worst, 5e-6f * peak);
+    }
+}

@@ -567,3 +567,73 @@ TEST (EchoEngine, SaturatorsAndModeTable)
     EXPECT_EQ (Engine::modeRow (tape).wowMs, 2.4f);
     EXPECT_EQ (Engine::modeRow (clean).glideSeconds, 0.05f);
 }
+
+TEST (EchoFeedback, EachModesToneAndHighPassShapeTheRepeats)
+{
+    // Echoes at a whole-sample distance ("1/32" at 120 bpm, 62.5 ms), no wow,
+    // width 0 and a wet-only mix: the output is the mean of the two lines'
+    // echoes, which a plain rendering of the two lines and their feedback
+    // paths reproduces.
+    struct Case
+    {
+        int mode;
+        float tone;
+        double toneBase, toneRatio, highPassHz;
+        float (*saturate) (float);
+    };
+
+    const Case cases[] {
+        { analog, 0.0f, 700.0, 12.0, 90.0, Engine::satAnalog },
+        { analog, 0.6f, 700.0, 12.0, 90.0, Engine::satAnalog },
+        { tape, 0.0f, 450.0, 14.0, 60.0, Engine::satTape },
+        { tape, 0.6f, 450.0, 14.0, 60.0, Engine::satTape },
+        { clean, 0.0f, 1500.0, 13.0, 20.0, Engine::satClean },
+        { clean, 0.6f, 1500.0, 13.0, 20.0, Engine::satClean },
+        { pingPong, 0.0f, 900.0, 12.0, 80.0, Engine::satAnalog },
+        { pingPong, 0.6f, 900.0, 12.0, 80.0, Engine::satAnalog },
+    };
+
+    constexpr int distance = 3000 + 2;
+    constexpr int length = 4 * distance + 500;
+    constexpr float feedback = 0.9f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " tone " + juce::String (c.tone));
+        EchoProcessor echo;
+        configure (echo, { { "mode", (float) c.mode }, { "sync", 1 }, { "feedback", feedback }, { "tone", c.tone }, { "width", 0 } });
+        const auto out = render (echo, impulses (2, length, { 0 }, 0.5f));
+
+        const auto kFor = [] (double hz) { return (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * hz / fs)); };
+        const auto kTone = kFor (std::min (c.toneBase * std::pow (c.toneRatio, (double) c.tone), 0.45 * fs));
+        const auto kLow = kFor (c.highPassHz);
+
+        std::vector<float> line[2] { std::vector<float> (length), std::vector<float> (length) };
+        float toneState[2] {}, lowState[2] {};
+        float worst = 0.0f, peak = 0.0f;
+
+        for (int n = 0; n < length; ++n)
+        {
+            const float x = n == 0 ? 0.5f : 0.0f;
+            float wet[2], fb[2];
+
+            for (int side = 0; side < 2; ++side)
+            {
+                wet[side] = n >= distance ? line[side][(size_t) (n - distance)] : 0.0f;
+                toneState[side] += (wet[side] - toneState[side]) * kTone;
+                lowState[side] += (toneState[side] - lowState[side]) * kLow;
+                fb[side] = c.saturate (feedback * (toneState[side] - lowState[side]));
+            }
+
+            line[0][(size_t) n] = x + (c.mode == pingPong ? fb[1] : fb[0]);
+            line[1][(size_t) n] = (c.mode == pingPong ? 0.0f : x) + (c.mode == pingPong ? fb[0] : fb[1]);
+
+            const float expected = (wet[0] + wet[1]) * 0.5f;
+            worst = std::max (worst, std::abs (out[0][(size_t) n] - expected));
+            peak = std::max (peak, std::abs (expected));
+        }
+
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LT (worst, 1e-6f);
+    }
+}

@@ -96,3 +96,8 @@ TEST (EchoState, ForeignAndBrokenBlobsAreIgnored)
         EXPECT_EQ (echo.apvts.state.getType().toString(), "ECHO");
     }
 }
+
+TEST (EchoState, DeeplyNestedStatesAreRefused)
+{
+    expectDeeplyNestedStatesRefused<EchoProcessor> ("ECHO");
+}

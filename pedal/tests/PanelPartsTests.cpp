@@ -139,4 +139,33 @@ TEST (PanelBody, PaintsTheSamePixelsEveryTime)
     EXPECT_LT (face.getBrightness(), 0.25f);
 }
 
+TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
+{
+    pedal::PanelBody body;
+    body.pores = pedal::poresFor (640, 500);
+    body.title = "VELLMARK TEST";
+
+    for (const float scale : { 1.0f, 1.5f, 0.5f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (640 * scale);
+        const int h = juce::roundToInt (500 * scale);
+        auto scaled = [&] (auto&& paint) {
+            return vellui::test::render (w, h, [&] (juce::Graphics& g) {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            });
+        };
+
+        pedal::CachedPanelBody cached;
+        const auto direct = scaled ([&] (juce::Graphics& g) { pedal::paintPanelBody (g, body, 640, 500); });
+        const auto first = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
+        const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
+        EXPECT_TRUE (vellui::test::identical (first, again));
+
+        // Painted at the device's pixel size, the copy lands pixel for pixel.
+        EXPECT_TRUE (vellui::test::identical (direct, first));
+    }
+}
+
 } // namespace

@@ -25,7 +25,7 @@ inline const pedal::Spec& probeSpec()
     return spec;
 }
 
-inline juce::AudioProcessorValueTreeState::ParameterLayout probeLayout()
+inline juce::AudioProcessorValueTreeState::ParameterLayout probeLayout (bool withBypass = true)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     pedal::FloatParameterAdder addFloatParameter { layout };
@@ -35,7 +35,8 @@ inline juce::AudioProcessorValueTreeState::ParameterLayout probeLayout()
                                                               juce::StringArray { "A", "B", "C" }, 0));
     addFloatParameter ("tone", "Tone", { -1.0f, 1.0f }, 0.0f, pedal::bip);
     addFloatParameter ("level", "Level", { -24.0f, 12.0f }, 0.0f, pedal::dB);
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    if (withBypass)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
 }
 
@@ -48,7 +49,15 @@ inline std::vector<pedal::Preset> probePresets()
 class ProbePedal : public pedal::Processor
 {
 public:
-    ProbePedal() : pedal::Processor (probeSpec(), probeLayout(), probePresets()) {}
+    ProbePedal() : ProbePedal (probeSpec(), probeLayout(), probePresets()) {}
+
+    // Any description, layout and presets, for the editor's edge cases.
+    ProbePedal (const pedal::Spec& spec,
+                juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                std::vector<pedal::Preset> presets)
+        : pedal::Processor (spec, std::move (layout), std::move (presets))
+    {
+    }
 
     const juce::String getName() const override { return "Probe"; }
     double getTailLengthSeconds() const override { return 0.0; }

@@ -242,7 +242,4 @@ TEST (PedalProcessor, Basics)
     EXPECT_EQ (probe.getTotalNumInputChannels(), 2);
     EXPECT_EQ (probe.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (&probe.spec, &vellmark::test::probeSpec());
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (probe.createEditor());
-    EXPECT_NE (editor, nullptr);
 }

@@ -194,7 +194,12 @@ TEST (StateBlob, AnotherPedalsBlobLoads)
     EXPECT_TRUE (text.contains ("<PARAM id=\"level\" value=\"0.0\"/>")) << text;                 // appended
 }
 
-TEST (StateBlob, DepthCheck)
+TEST (StateBlob, DeeplyNestedStatesAreRefused)
+{
+    expectDeeplyNestedStatesRefused<ProbePedal> ("PEDAL");
+}
+
+TEST (StateBlob, TextCheck)
 {
     struct Case { const char* text; bool acceptable; };
     const Case cases[] {
@@ -202,9 +207,26 @@ TEST (StateBlob, DepthCheck)
         { "<A><B><C><D><E><F><G><H/></G></F></E></D></C></B></A>", true },
         { "<A><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
         { "<A x=\"/>\"><B x='>'/><C/><D/><E/><F/><G/><H/><I/></A>", true },
-        { "<A><!-- <B> --></A>", true },
         { "<A/>  ", true },
         { "<A x=\"1\"", false },
+        { "<A></B>", false },
+        { "<A>text \" with a quote</A>", true },
+        { "<A x=\"&amp;&quot;&lt;&gt;&apos;&#9;&#x1F600;\"/>", true },
+        { "<A x=\"&x;\"/>", false },
+        { "<A>&#0;</A>", false },
+        { "<A><b \"/></A>", false },
+        { "<A x=\"1\"y=\"2\"/>", false },
+        // Comments, processing instructions and CDATA end where XML ends them.
+        { "<?xml version=\"1.0\"?> <!-- saved \" by hand --> <?note ' ?><A/>", true },
+        { "<A><!-- <B> --></A>", true },
+        { "<A><![CDATA[ <B> \" ]]></A>", true },
+        { "<A><!-- \" --><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
+        { "<A><![CDATA[ \" ]]><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
+        { "<A><!-- --></A><!-- ", false },
+        { "<A><![CDATA[ ]]</A>", false },
+        { "<A <!-- --> x=\"1\"/>", false },
+        { "<!DOCTYPE A><A/>", false },
+        { "<A><!ENTITY a \"x\"></A>", false },
     };
 
     for (const auto& c : cases)

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace
@@ -273,10 +272,6 @@ TEST (PulseProcessor, FixedAnswers)
     EXPECT_FALSE (p.uiPlaying.load());
     EXPECT_EQ (p.uiPattern, pulse::generate ({}));
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    EXPECT_NE (editor, nullptr);
-    editor.reset();
-
     auto layoutWith = [] (juce::AudioChannelSet out)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -478,8 +473,6 @@ TEST (PulseProcessor, EveryWayOfStoppingEndsTheSoundingNotes)
         { "host stops", 0, [] (Rig& r) { return r.run (512, {}, false); } },
         { "host loops back", 0, [] (Rig& r) { r.seek (0.0); return r.run (32); } },
         { "host jumps ahead", 0, [] (Rig& r) { r.seek (100.3); return r.run (32); } },
-        { "all notes off", 0, [] (Rig& r) { return r.run (32, { juce::MidiMessage::allNotesOff (4) }); } },
-        { "all notes off, transposing", 1, [] (Rig& r) { return r.run (32, { juce::MidiMessage::allNotesOff (4) }); } },
         { "all notes off, holding", 2, [] (Rig& r) { return r.run (32, { juce::MidiMessage::allNotesOff (4) }); } },
         { "last held note released", 2, [] (Rig& r) { return r.run (32, { release (57) }); } },
         { "device stopped and restarted", 0, [] (Rig& r)
@@ -513,6 +506,36 @@ TEST (PulseProcessor, EveryWayOfStoppingEndsTheSoundingNotes)
         rig.runFor (24000);
         rig.run (64, {}, false);
         EXPECT_EQ (rig.ledger.soundingCount(), 0);
+        EXPECT_TRUE (rig.ledger.faults.empty());
+    }
+}
+
+TEST (PulseProcessor, AllNotesOffReleasesTheHeldNotesOnly)
+{
+    // Controller 123 acts as releasing every held note: in hold-to-play that
+    // stops, otherwise the sounding notes keep their own note-offs.
+    for (int follow : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (follow);
+        Rig rig, released;
+
+        for (auto* r : { &rig, &released })
+        {
+            setParameter (r->processor, "follow", (float) follow);
+            setParameter (r->processor, "ties", 1.0f);
+            setParameter (r->processor, "gate", 1.0f);
+            r->run (512, { press (57), press (60) });
+            r->runFor (24000 + 300);
+        }
+
+        ASSERT_EQ (rig.ledger.soundingCount(), 1);
+
+        EXPECT_EQ (rig.run (32, { juce::MidiMessage::allNotesOff (4) }), released.run (32, { release (57), release (60) }));
+        EXPECT_EQ (rig.ledger.soundingCount(), follow == 2 ? 0 : 1);
+
+        rig.runFor (24000);
+        released.runFor (24000);
+        EXPECT_EQ (rig.events, released.events);
         EXPECT_TRUE (rig.ledger.faults.empty());
     }
 }

@@ -576,6 +576,41 @@ TEST (Scheduler, MutationIsDeterministicAndKeepsItsForm)
     EXPECT_EQ (a.lastCycle, 100);
 }
 
+TEST (Scheduler, MutatedMelodyOfTheFourthCycle)
+{
+    // Seed 1's melody with mutate 0.75 (no progression, root 45, Minor):
+    // cycles 1, 2 and 3 each mutate what the one before left, so the fourth
+    // pass plays this.
+    struct Row
+    {
+        int step, note, velocity;
+    };
+
+    const Row melody[] {
+        { 0, 64, 86 }, { 1, 55, 58 }, { 2, 55, 79 }, { 3, 45, 70 }, { 4, 60, 86 }, { 6, 53, 78 },
+        { 7, 45, 70 }, { 8, 62, 86 }, { 9, 45, 70 }, { 10, 55, 79 }, { 14, 57, 78 }, { 15, 47, 70 },
+    };
+
+    PlaySettings settings;
+    settings.mutate = 0.75f;
+    auto s = schedulerWith (pulse::generate ({}));
+    Runner r (s, settings);
+    constexpr long long cycle = 16 * 6000;
+    r.play (0.0, 4 * cycle, 512);
+
+    std::vector<Timed> played, expected;
+
+    for (const auto& e : r.events)
+        if (e.on && e.sample >= 3 * cycle)
+            played.push_back (e);
+
+    for (const auto& row : melody)
+        expected.push_back (on (3 * cycle + row.step * 6000, row.note, row.velocity));
+
+    EXPECT_EQ (played, expected);
+    EXPECT_TRUE (r.ledger.faults.empty());
+}
+
 TEST (Scheduler, StuckNotesNeverHappen)
 {
     std::mt19937 random (2024);

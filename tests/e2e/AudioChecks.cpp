@@ -104,37 +104,40 @@ AudioCheck driveCheck()
 }
 
 // "Surf Spring": spring type, decay 2.5 s, mix 0.4 (dry at full level, wet
-// at 0.8). After a 600 Hz tone stops the dry path ends at once and the
-// springs ring on, falling by 60 dB in the decay time: 19 dB between 0.2 s
-// and 1.0 s after the tone.
+// at 0.8). After half a second of noise (all frequencies at once: a single
+// tone would sit on or between the springs' resonances as their delay swings)
+// the dry path ends at once and the springs ring on, falling by 60 dB in the
+// decay time: 19 dB between 0.2 s and 1.0 s after the noise (somewhat more,
+// as the springs' tone filters damp the highs faster).
 AudioCheck springCheck()
 {
-    constexpr double frequency = 600.0, decay = 2.5;
-    const int toneLength = frames (0.5);
+    constexpr double decay = 2.5;
+    const int burstLength = frames (0.5);
 
     AudioCheck check;
-    check.what = "spring-tone";
-    check.signal = sine (frequency, 0.3f, toneLength, rate);
-    check.frames = toneLength + frames (1.6);
-    check.judge = [toneLength] (const Stereo& recorded)
+    check.what = "spring-noise";
+    check.signal = noise (0.3f, burstLength, 4);
+    check.frames = burstLength + frames (1.6);
+    check.judge = [burstLength, input = check.signal.left] (const Stereo& recorded)
     {
-        const int stop = toneLength + roundTrip;
+        const int stop = burstLength + roundTrip;
+        const float played = rms (span (input, 0, burstLength));
         const double expectedFall = 60.0 * 0.8 / decay;
 
         Findings f;
         for (const auto* channel : { &recorded.left, &recorded.right })
         {
-            const float during = rms (span (*channel, stop - frames (0.2), frames (0.2)));
-            const float early = toDb (rms (span (*channel, stop + frames (0.1), frames (0.2))) / during);
-            const float late = toDb (rms (span (*channel, stop + frames (0.9), frames (0.2))) / during);
+            const float during = toDb (rms (span (*channel, stop - frames (0.2), frames (0.2))) / played);
+            const float early = toDb (rms (span (*channel, stop + frames (0.1), frames (0.2))) / played);
+            const float late = toDb (rms (span (*channel, stop + frames (0.9), frames (0.2))) / played);
 
-            f.measured (std::string (channel == &recorded.left ? "left" : "right") + ": during the tone "
-                            + decimals (toDb (during), 1) + " dBFS",
-                        during > 0.05f);
+            f.measured (std::string (channel == &recorded.left ? "left" : "right") + ": during the noise "
+                            + decimals (during, 1) + " dB against the input",
+                        during > -6.0f);
             f.measured ("0.1-0.3 s after it " + decimals (early, 1) + " dB", early > -25.0f);
             f.measured ("0.9-1.1 s after it " + decimals (late, 1) + " dB (a fall of " + decimals (early - late, 1)
                             + " dB, expected " + decimals (expectedFall, 1) + ")",
-                        late > -50.0f && std::abs (early - late - expectedFall) < 7.0);
+                        late > -50.0f && early - late > expectedFall - 7.0 && early - late < expectedFall + 10.0);
         }
         return f.verdict();
     };

@@ -25,7 +25,7 @@ int main (int argc, char** argv)
     {
         Run run (*findProgram (argv[1]), argv[2], argv[3]);
         const int code = runScenario (run);
-        run.note (code == 0 ? "passed" : code == pendingCode ? "pending" : "FAILED");
+        run.note (code == 0 ? "passed" : "FAILED");
         return code;
     }
     catch (const std::exception& e)

@@ -161,8 +161,10 @@ void Run::start()
     }
     else if (border < 0)
     {
-        note ("window " + std::to_string (window.bounds.getWidth()) + " x " + std::to_string (window.bounds.getHeight())
-              + ": not the panel's design size (JUCE's generic editor?)");
+        throw std::runtime_error ("the window is " + std::to_string (window.bounds.getWidth()) + " x "
+                                  + std::to_string (window.bounds.getHeight()) + ", not the panel's design size "
+                                  + std::to_string (info.design.x) + " x " + std::to_string (info.design.y)
+                                  + " in JUCE's frame");
     }
 }
 
@@ -278,11 +280,6 @@ double Run::cpuUse (std::chrono::milliseconds duration)
     summary ("CPU use with the window open and idle: " + fixed (percent, 1) + " % of one core over "
              + fixed (elapsed.count(), 1) + " s (goal: at most 3 %)");
     return percent;
-}
-
-bool Run::showsPanel() const
-{
-    return border >= 0;
 }
 
 juce::Rectangle<int> Run::inPicture (juce::Rectangle<float> design) const

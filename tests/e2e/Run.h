@@ -47,7 +47,8 @@ public:
     bool failed() const { return failures > 0; }
 
     // Starts the program with the session's home, display and JACK server,
-    // waits for its window and its ports and connects the test client.
+    // waits for its window and its ports and connects the test client. The
+    // window must show the panel at its design size.
     void start();
 
     // Closes the window as a window manager does and waits for the program
@@ -77,10 +78,6 @@ public:
 
     // CPU use of the program over `duration`, in percent of one core.
     double cpuUse (std::chrono::milliseconds duration);
-
-    // Whether the window shows the program's own panel at its design size
-    // (rather than JUCE's generic editor).
-    bool showsPanel() const;
 
     // A point of the panel's design on the screen, through the window's
     // frame (JUCE draws its own border and title bar without a window manager)

@@ -49,30 +49,6 @@ bool stateHolds (Run& run, const Values& values, const std::string& when)
     return held;
 }
 
-// Quits the program through its window, puts `values` into the state the
-// holder saved (as a user's earlier session would have left them), starts it
-// again and quits once more: the values must come back in what it saves then.
-void restartWithState (Run& run, const Values& values)
-{
-    if (! run.close())
-        return;
-
-    auto state = readSavedState (run.settings());
-    if (state == nullptr || ! state->hasTagName (run.program().stateType))
-    {
-        run.fail (std::string ("no state of type ") + run.program().stateType + " saved when the window closed");
-        return;
-    }
-    for (const auto& [id, value] : values)
-        setStateValue (*state, id, value);
-    writeSavedState (run.settings(), *state);
-
-    run.start();
-    run.picture ("restarted");
-    if (run.close())
-        stateHolds (run, values, "after a restart");
-}
-
 // The pedal panels' preset row: "<" at (W - 260, 46), the box from W - 228
 // (W - 210 on Echo's own panel) to W - 78, ">" at (W - 74, 46), 28 high.
 juce::Point<float> nextPresetButton (const ProgramInfo& p)
@@ -80,9 +56,11 @@ juce::Point<float> nextPresetButton (const ProgramInfo& p)
     return { (float) p.design.x - 74.0f + 14.0f, 46.0f + 14.0f };
 }
 
-juce::Rectangle<float> presetBox (const ProgramInfo& p)
+// Inside the box, where its text is (its outline lights up while the mouse
+// is near).
+juce::Rectangle<float> presetName (const ProgramInfo& p)
 {
-    return { (float) p.design.x - 210.0f, 47.0f, 132.0f, 26.0f };
+    return { (float) p.design.x - 206.0f, 50.0f, 120.0f, 20.0f };
 }
 
 // A click on ">" chooses the second preset; the window's close saves it and
@@ -91,7 +69,7 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
 {
     const auto& p = run.program();
     run.click (nextPresetButton (p));
-    const auto chosen = run.pictureOnceChanged ("next-preset", presetBox (p), opened);
+    const auto chosen = run.pictureOnceChanged ("next-preset", presetName (p), opened);
     if (! chosen.isValid())
     {
         run.fail ("the preset box did not change after a click on \">\"");
@@ -102,7 +80,7 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
         return;
 
     run.start();
-    if (run.pictureOnceSame ("restarted", presetBox (p), chosen).isValid())
+    if (run.pictureOnceSame ("restarted", presetName (p), chosen).isValid())
         run.summary ("after a restart the preset box shows the preset chosen before");
     else
         run.fail ("after a restart the preset box does not show the preset chosen before");
@@ -111,17 +89,13 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
         stateHolds (run, { { "program", "1" } }, "after a restart");
 }
 
-int pedal (Run& run, const AudioCheck& check, const Values& restartValues)
+int pedal (Run& run, const AudioCheck& check)
 {
     run.start();
     const auto opened = run.picture ("window");
     run.take (check);
     run.cpuUse (3s);
-
-    if (run.showsPanel())
-        restartWithNextPreset (run, opened);
-    else
-        restartWithState (run, restartValues);
+    restartWithNextPreset (run, opened);
     return run.failed() ? 1 : 0;
 }
 
@@ -182,15 +156,7 @@ AudioCheck auditionCheck (int voice)
 int drums (Run& run)
 {
     run.start();
-    const auto opened = run.picture ("window");
-
-    if (! run.showsPanel())
-    {
-        run.cpuUse (3s);
-        restartWithState (run, { { "volume", "-12" } });
-        run.note ("pending: the auditions need the drum panel; the program shows another window");
-        return run.failed() ? 1 : pendingCode;
-    }
+    run.picture ("window");
 
     for (const int voice : { kick, closedHat })
         run.take (auditionCheck (voice), [&run, voice] { run.click (namePlate (voice)); });
@@ -260,15 +226,6 @@ int pulse (Run& run)
     run.start();
     const auto opened = run.picture ("window");
     run.take (silenceCheck());
-
-    if (! run.showsPanel())
-    {
-        run.cpuUse (3s);
-        restartWithState (run, { { "seed", "4242" } });
-        run.note ("pending: NEW MELODY needs the pulse panel; the program shows another window");
-        return run.failed() ? 1 : pendingCode;
-    }
-
     run.cpuUse (3s);
 
     // NEW MELODY draws a new seed from 1 … 9999; in the rare case it draws
@@ -295,7 +252,8 @@ int pulse (Run& run)
 
     run.start();
     if (run.pictureOnceSame ("restarted", melodyDisplay, melody).isValid())
-        run.summary ("after a restart the display shows the new melody again (seed " + seed.toStdString() + ")");
+        run.summary ("after a restart the display shows the new melody again (seed "
+                     + std::to_string (seed.getIntValue()) + ")");
     else
         run.fail ("after a restart the display does not show the new melody");
     if (run.close())
@@ -308,13 +266,13 @@ int runScenario (Run& run)
 {
     const std::string key = run.program().key;
     if (key == "drive")
-        return pedal (run, driveCheck(), { { "program", "3" }, { "drive", "30" } });
+        return pedal (run, driveCheck());
     if (key == "spring")
-        return pedal (run, springCheck(), { { "program", "3" }, { "decay", "6" } });
+        return pedal (run, springCheck());
     if (key == "sweep")
-        return pedal (run, sweepCheck(), { { "program", "3" }, { "cutoff", "1200" } });
+        return pedal (run, sweepCheck());
     if (key == "echo")
-        return pedal (run, echoCheck(), { { "program", "3" }, { "time", "250" } });
+        return pedal (run, echoCheck());
     if (key == "pulse")
         return pulse (run);
     return drums (run);

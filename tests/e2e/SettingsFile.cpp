@@ -59,42 +59,12 @@ std::unique_ptr<juce::XmlElement> readSavedState (const std::filesystem::path& f
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
 }
 
-void writeSavedState (const std::filesystem::path& file, const juce::XmlElement& state)
-{
-    auto settings = juce::XmlDocument::parse (fileOf (file));
-    if (settings == nullptr)
-        settings = std::make_unique<juce::XmlElement> ("PROPERTIES");
-
-    auto* value = stateValueElement (*settings);
-    if (value == nullptr)
-    {
-        value = settings->createNewChildElement ("VALUE");
-        value->setAttribute ("name", "filterState");
-    }
-
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (state, blob);
-    value->setAttribute ("val", blob.toBase64Encoding());
-    settings->writeTo (fileOf (file));
-}
-
 juce::String stateValue (const juce::XmlElement& state, const juce::String& id)
 {
     for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
         if (param->getStringAttribute ("id") == id)
             return param->getStringAttribute ("value");
     return state.getStringAttribute (id);
-}
-
-void setStateValue (juce::XmlElement& state, const juce::String& id, const juce::String& value)
-{
-    for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
-        if (param->getStringAttribute ("id") == id)
-        {
-            param->setAttribute ("value", value);
-            return;
-        }
-    state.setAttribute (id, value);
 }
 
 } // namespace vellmark::e2e

@@ -22,12 +22,8 @@ void writeStartSettings (const std::filesystem::path& file);
 // The unit's state the holder saved; null when there is none.
 std::unique_ptr<juce::XmlElement> readSavedState (const std::filesystem::path& file);
 
-// Replaces the saved state, keeping everything else in the file.
-void writeSavedState (const std::filesystem::path& file, const juce::XmlElement& state);
-
-// The value of the state's PARAM child with this id, or "program" and the
-// other attributes of the root; empty when absent.
+// The value of the state's PARAM child with this id, or of the root's
+// attribute of that name ("program", "pattern"); empty when absent.
 juce::String stateValue (const juce::XmlElement& state, const juce::String& id);
-void setStateValue (juce::XmlElement& state, const juce::String& id, const juce::String& value);
 
 } // namespace vellmark::e2e

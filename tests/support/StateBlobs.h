@@ -4,7 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <vector>
 
 namespace vellmark::test
 {
@@ -40,6 +43,58 @@ inline juce::MemoryBlock blobOf (const juce::String& xmlText,
 inline void load (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+struct NamedText
+{
+    const char* name;
+    juce::String text;
+};
+
+// State texts with elements nested 50000 deep inside `root` (enough to
+// overflow the stack of a parser that recurses per element), each behind
+// something that hides a quote from a scan that only looks for tags.
+inline std::vector<NamedText> deeplyNestedStates (const juce::String& root)
+{
+    const std::pair<const char*, const char*> covers[] {
+        { "behind a comment", "<!-- \" -->" },
+        { "behind a processing instruction", "<?note \" ?>" },
+        { "behind a CDATA section", "<![CDATA[ \" ]]>" },
+        { "behind a stray quote in a tag", "<b \"/>" },
+    };
+
+    juce::String nesting;
+    for (int i = 0; i < 50000; ++i)
+        nesting << "<a>";
+
+    std::vector<NamedText> texts;
+    for (auto& [name, cover] : covers)
+        texts.push_back ({ name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + root + " program=\"0\">" + cover + nesting });
+
+    return texts;
+}
+
+// Each deeply nested state is refused by a processor that was set to its
+// second program: it saves what it saved before, and that state still loads.
+template <typename Processor>
+void expectDeeplyNestedStatesRefused (const juce::String& root)
+{
+    for (const auto& [name, text] : deeplyNestedStates (root))
+    {
+        SCOPED_TRACE (name);
+        Processor processor;
+        processor.setCurrentProgram (1);
+        const auto before = stateOf (processor);
+
+        load (processor, blobOf (text));
+        const auto after = stateOf (processor);
+        EXPECT_EQ (after, before);
+
+        Processor restored;
+        load (restored, after);
+        EXPECT_EQ (restored.getCurrentProgram(), 1);
+        EXPECT_EQ (stateOf (restored), before);
+    }
 }
 
 } // namespace vellmark::test

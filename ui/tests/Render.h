@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vellui::test
@@ -38,6 +39,27 @@ inline bool identical (const juce::Image& a, const juce::Image& b)
                 return false;
 
     return true;
+}
+
+// The largest difference of any channel of any pixel; -1 for images of
+// different sizes. JUCE may round the last column of a clipped anti-aliased
+// fill one step differently, so a repainted area matches within 1 or 2.
+inline int maxChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int worst = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+
+    return worst;
 }
 
 // Smallest rectangle holding every pixel whose alpha is above `threshold`.

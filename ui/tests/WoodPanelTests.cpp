@@ -42,10 +42,53 @@ TEST (WoodPanel, CheeksDifferAndShadeTheFace)
     EXPECT_LT (faceAt (w - 27), faceAt (w - 40));
 }
 
+TEST (WoodPanel, RepaintingPartOfThePanelDrawsTheSamePixels)
+{
+    // Editors repaint small areas (a lamp, a cell); the cheeks outside them
+    // are skipped, and the right cheek still gets its own grain.
+    const int w = 300, h = 200;
+    const auto whole = panel (w, h);
+
+    for (const auto area : { juce::Rectangle<int> (w - 40, 0, 40, h), juce::Rectangle<int> (100, 50, 30, 20),
+                             juce::Rectangle<int> (0, 120, 40, 80), juce::Rectangle<int> (20, 0, w - 40, 10) })
+    {
+        auto again = whole.createCopy();
+        {
+            juce::Graphics g (again);
+            g.setColour (juce::Colours::magenta);
+            g.fillRect (area);
+            g.reduceClipRegion (area);
+            vellui::drawWoodPanel (g, w, h);
+        }
+
+        EXPECT_LE (vellui::test::maxChannelDifference (whole, again), 2) << area.toString();
+    }
+}
+
 TEST (WoodPanel, NarrowAndEmptyPanelsDrawSafely)
 {
-    EXPECT_TRUE (panel (40, 30).isValid());
-    EXPECT_TRUE (vellui::test::render (10, 10, [] (juce::Graphics& g) { vellui::drawWoodPanel (g, 0, 0); }).isValid());
+    // 40 px wide: the left cheek takes 26, the right one the 14 that remain,
+    // and no face shows between them.
+    const auto narrow = panel (40, 30);
+    vellui::test::keepForViewing (narrow, "wood_panel_narrow", 8);
+    EXPECT_EQ (vellui::test::opaqueBounds (narrow, 254), narrow.getBounds());
+
+    for (int x = 0; x < 40; ++x)
+    {
+        const auto pixel = narrow.getPixelAt (x, 20);
+        EXPECT_GT (pixel.getRed(), pixel.getBlue() + 8) << "wood at " << x;
+    }
+
+    // Each cheek starts with its lit edge: the right one at 26, right after
+    // the left one's dark edge.
+    const auto brightness = [&] (int x) { return narrow.getPixelAt (x, 20).getBrightness(); };
+    EXPECT_GT (brightness (0), brightness (1) + 0.05f);
+    EXPECT_GT (brightness (26), brightness (25) + 0.3f);
+    EXPECT_GT (brightness (26), brightness (27) + 0.05f);
+
+    // An empty panel draws nothing at all.
+    const auto empty = vellui::test::render (10, 10, [] (juce::Graphics& g) { vellui::drawWoodPanel (g, 0, 0); });
+    EXPECT_TRUE (vellui::test::opaqueBounds (empty).isEmpty());
 }
 
 TEST (WoodPanel, WithScrewsAndTitle)

@@ -1,0 +1,266 @@
+#include "pulse/Generator.h"
+#include "pulse/Harmony.h"
+#include "pulse/MidiClip.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using pulse::Pattern;
+using pulse::PlaySettings;
+
+// One note event of a clip's melody track.
+struct Note
+{
+    int tick;
+    bool on;
+    int note;
+    int velocity;
+
+    bool operator== (const Note& o) const { return tick == o.tick && on == o.on && note == o.note && velocity == o.velocity; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Note& n)
+{
+    return os << (n.on ? "on " : "off ") << n.note << " v" << n.velocity << " @" << n.tick;
+}
+
+Note on (int tick, int note, int velocity) { return { tick, true, note, velocity }; }
+Note off (int tick, int note) { return { tick, false, note, 0 }; }
+
+juce::MemoryBlock clipBytes (const Pattern& pattern, const PlaySettings& settings, int bars)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (pulse::writeClip (out, pattern, settings, bars));
+    return out.getMemoryBlock();
+}
+
+// The clip read back: its melody track's notes and where its tracks end.
+struct Clip
+{
+    std::vector<Note> notes;
+    std::vector<int> trackEnds;
+    int format = 0;
+};
+
+Clip readClip (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in (bytes, false);
+    juce::MidiFile file;
+    int format = 0;
+    EXPECT_TRUE (file.readFrom (in, false, &format));
+    EXPECT_EQ (file.getTimeFormat(), 960);
+    EXPECT_EQ (file.getNumTracks(), 2);
+
+    Clip clip;
+    clip.format = format;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        clip.trackEnds.push_back ((int) file.getTrack (t)->getEndTime());
+
+    if (auto* melody = file.getTrack (1))
+        for (auto* e : *melody)
+            if (e->message.isNoteOnOrOff())
+                clip.notes.push_back ({ (int) e->message.getTimeStamp(), e->message.isNoteOn(), e->message.getNoteNumber(),
+                                        e->message.isNoteOn() ? e->message.getVelocity() : 0 });
+
+    return clip;
+}
+
+Clip clipOf (const Pattern& pattern, const PlaySettings& settings, int bars)
+{
+    return readClip (clipBytes (pattern, settings, bars));
+}
+
+// The processor's defaults: key A, octave 2, Minor, "i VI III VII", 1/16, gate 0.5.
+PlaySettings defaults()
+{
+    PlaySettings s;
+    s.rootNote = 45;
+    s.progression = 1;
+    return s;
+}
+
+// Every step sounding, one degree each, no ties or slides.
+Pattern everyStep (int length)
+{
+    Pattern p;
+    p.length = length;
+
+    for (int i = 0; i < length; ++i)
+    {
+        p.steps[(size_t) i].on = true;
+        p.steps[(size_t) i].degree = i % 7;
+    }
+
+    return p;
+}
+
+int noteOns (const Clip& clip)
+{
+    int count = 0;
+
+    for (auto& n : clip.notes)
+        count += n.on ? 1 : 0;
+
+    return count;
+}
+
+TEST (MidiClip, DefaultMelodyOneBarIsExactlyTheseBytes)
+{
+    const unsigned char expected[] = {
+        0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x02, 0x03, 0xC0,
+        0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x0D,
+        0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60, 0x9E, 0x00, 0xFF, 0x2F, 0x00,
+        0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x53,
+        0x00, 0x90, 0x40, 0x56,  0x78, 0x80, 0x40, 0x00,        // 0: on 64 v86, 120: off
+        0x78, 0x90, 0x37, 0x3A,  0x78, 0x80, 0x37, 0x00,        // 240: on 55 v58, 360: off
+        0x78, 0x90, 0x37, 0x4F,  0x78, 0x80, 0x37, 0x00,        // 480: on 55 v79, 600: off
+        0x82, 0x68, 0x90, 0x39, 0x56,  0x78, 0x80, 0x39, 0x00,  // 960: on 57 v86, 1080: off
+        0x82, 0x68, 0x90, 0x37, 0x4E,  0x78, 0x80, 0x37, 0x00,  // 1440: on 55 v78, 1560: off
+        0x82, 0x68, 0x90, 0x40, 0x56,  0x82, 0x68, 0x80, 0x40, 0x00, // 1920: on 64 v86, 2280: off
+        0x78, 0x90, 0x37, 0x4F,  0x78, 0x80, 0x37, 0x00,        // 2400: on 55 v79, 2520: off
+        0x82, 0x68, 0x90, 0x39, 0x56,  0x78, 0x80, 0x39, 0x00,  // 2880: on 57 v86, 3000: off
+        0x82, 0x68, 0x90, 0x39, 0x4E,  0x82, 0x68, 0x80, 0x39, 0x00, // 3360: on 57 v78, 3720: off
+        0x78, 0xFF, 0x2F, 0x00,                                 // 3840: end of track
+    };
+    static_assert (sizeof (expected) == 126);
+
+    const auto bytes = clipBytes (pulse::generate ({}), defaults(), 1);
+    ASSERT_EQ (bytes.getSize(), sizeof (expected));
+    EXPECT_EQ (0, memcmp (bytes.getData(), expected, sizeof (expected)));
+}
+
+TEST (MidiClip, StepsFillTheBarsAtEveryRate)
+{
+    struct Case
+    {
+        int bars;
+        int rate;        // index of 1/8, 1/16, 1/16T, 1/32
+        int steps;
+    };
+
+    const double ratePpq[] = { 0.5, 0.25, 1.0 / 6.0, 0.125 };
+
+    for (auto c : { Case { 4, 1, 64 }, Case { 4, 2, 96 }, Case { 8, 0, 64 }, Case { 1, 3, 32 } })
+    {
+        auto settings = defaults();
+        settings.stepPpq = ratePpq[c.rate];
+        const auto clip = clipOf (everyStep (16), settings, c.bars);
+
+        EXPECT_EQ (noteOns (clip), c.steps) << c.bars << " bars at rate " << c.rate;
+        EXPECT_EQ (clip.format, 1);
+        EXPECT_EQ (clip.trackEnds, (std::vector<int> { c.bars * 3840, c.bars * 3840 }));
+        ASSERT_FALSE (clip.notes.empty());
+        EXPECT_LT (clip.notes.back().tick, c.bars * 3840 + 1);
+    }
+}
+
+TEST (MidiClip, BarsOutsideTheBoxAreFolded)
+{
+    for (auto [asked, bars] : { std::pair { 0, 1 }, std::pair { -3, 1 }, std::pair { 9, 8 }, std::pair { 1 << 30, 8 } })
+        EXPECT_EQ (clipOf (everyStep (16), defaults(), asked).trackEnds.back(), bars * 3840) << asked;
+}
+
+TEST (MidiClip, NoteReachingPastTheEndIsCutThere)
+{
+    auto pattern = everyStep (4);
+    pattern.steps[3].length = 3; // would end two steps after the bar
+    pattern.steps[3].degree = 6;
+
+    const auto clip = clipOf (pattern, defaults(), 1);
+    EXPECT_EQ (clip.notes.back(), off (3840, pulse::noteFor (6, 0, pulse::scales()[0].intervals, 45)));
+
+    pattern.steps[3].slide = true;
+    EXPECT_EQ (clipOf (pattern, defaults(), 1).notes.back().tick, 3840);
+}
+
+TEST (MidiClip, ChordsChangeEveryBarAndOneBarUsesTheFirst)
+{
+    // "i VI III VII": the melody moves 0, −2, +2, −1 degrees in bars 1 to 4.
+    const auto& minor = pulse::scales()[0].intervals;
+    auto pattern = everyStep (16);
+
+    for (auto& s : pattern.steps)
+        s.degree = 7;
+
+    const auto oneBar = clipOf (pattern, defaults(), 1);
+    for (auto& n : oneBar.notes)
+        EXPECT_EQ (n.note, pulse::noteFor (7, 0, minor, 45)) << n;
+
+    const auto eightBars = clipOf (pattern, defaults(), 8);
+    const int chords[] = { 0, 5, 2, 6 };
+
+    for (auto& n : eightBars.notes)
+    {
+        if (n.on)
+            EXPECT_EQ (n.note, pulse::noteFor (7, chords[(n.tick / 3840) % 4], minor, 45)) << n;
+    }
+}
+
+TEST (MidiClip, RepeatedPitchEndsTheEarlierNoteWhereItStartsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool slide;
+        int length;
+        float gate;
+    };
+
+    for (auto c : { Case { "slide", true, 1, 0.5f }, Case { "full gate", false, 1, 1.0f }, Case { "tie", false, 3, 0.5f } })
+    {
+        SCOPED_TRACE (c.name);
+        Pattern pattern;
+        pattern.length = 4;
+        pattern.steps[0] = { true, 3, 1.0f, c.length, c.slide };
+        pattern.steps[1] = { true, 3, 1.0f, 1, false };
+
+        auto settings = defaults();
+        settings.gate = c.gate;
+        settings.stepPpq = 0.25;
+        const int note = pulse::noteFor (3, 0, pulse::scales()[0].intervals, 45);
+
+        const auto clip = clipOf (pattern, settings, 1);
+        ASSERT_GE (clip.notes.size(), 4u);
+        const std::vector<Note> firstFour (clip.notes.begin(), clip.notes.begin() + 4);
+        EXPECT_EQ (firstFour, (std::vector<Note> { on (0, note, 100), off (240, note), on (240, note, 100),
+                                                   off (240 + (int) (c.gate * 240), note) }));
+    }
+}
+
+TEST (MidiClip, SwungStepsAreLate)
+{
+    auto settings = defaults();
+    settings.swing = 1.0f;
+    const auto clip = clipOf (everyStep (16), settings, 1);
+
+    // Odd steps a third of a step (0.0825 quarter note) late.
+    EXPECT_EQ (clip.notes[2], on (240 + 79, clip.notes[2].note, clip.notes[2].velocity));
+    EXPECT_EQ (clip.notes[4].tick, 480);
+}
+
+TEST (MidiClip, FileNames)
+{
+    struct Case
+    {
+        int rootNote, scale, seed;
+        const char* name;
+    };
+
+    for (auto c : { Case { 45, 0, 1, "Pulse A Minor seed1.mid" },
+                    Case { 13, 1, 9999, "Pulse Cs HarmonicMinor seed9999.mid" },
+                    Case { 66, 4, 42, "Pulse Fs MinorPentatonic seed42.mid" },
+                    Case { 95, 5, 7, "Pulse B PhrygianDominant seed7.mid" },
+                    Case { 12, 6, 300, "Pulse C Major seed300.mid" } })
+    {
+        PlaySettings s;
+        s.rootNote = c.rootNote;
+        s.scale = c.scale;
+        EXPECT_EQ (pulse::clipFileName (s, c.seed), c.name);
+    }
+}
+
+} // namespace
