@@ -2,6 +2,7 @@
 
 #include "tests/e2e/Analysis.h"
 #include "tests/e2e/Signals.h"
+#include "tests/e2e/Text.h"
 
 #include <cmath>
 #include <sstream>
@@ -16,15 +17,6 @@ constexpr double rate = Session::sampleRate;
 int frames (double seconds)
 {
     return (int) std::lround (seconds * rate);
-}
-
-std::string decimals (double value, int places)
-{
-    std::ostringstream s;
-    s.setf (std::ios::fixed);
-    s.precision (places);
-    s << value;
-    return s.str();
 }
 
 // Collects the findings of one judgement; it passes when every condition

@@ -1,6 +1,7 @@
 #include "tests/e2e/Run.h"
 
 #include "tests/e2e/SettingsFile.h"
+#include "tests/e2e/Text.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -68,15 +69,6 @@ long long cpuTicks (pid_t pid)
             stime = std::stoll (field);
     }
     return utime + stime;
-}
-
-std::string fixed (double value, int decimals)
-{
-    std::ostringstream s;
-    s.setf (std::ios::fixed);
-    s.precision (decimals);
-    s << value;
-    return s.str();
 }
 } // namespace
 
@@ -277,8 +269,8 @@ double Run::cpuUse (std::chrono::milliseconds duration)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
 
     const double percent = 100.0 * (double) (after - before) / ticksPerSecond / elapsed.count();
-    summary ("CPU use with the window open and idle: " + fixed (percent, 1) + " % of one core over "
-             + fixed (elapsed.count(), 1) + " s (goal: at most 3 %)");
+    summary ("CPU use with the window open and idle: " + decimals (percent, 1) + " % of one core over "
+             + decimals (elapsed.count(), 1) + " s (goal: at most 3 %)");
     return percent;
 }
 

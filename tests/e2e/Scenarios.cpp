@@ -133,7 +133,6 @@ AudioCheck auditionCheck (int voice)
             if (std::abs (all.data[i]) > 0.01f)
                 onset = i;
 
-        Verdict v;
         if (onset < 0)
             return Verdict { false, "no sound after the click" };
 

@@ -54,10 +54,18 @@ bool TestClient::waitForPorts (const std::string& program, bool takesInput, std:
     if (takesInput)
         names.insert (names.end(), { program + ":in_1", program + ":in_2" });
 
+    // The holder connects its ports to the system's once it has started the
+    // device: wait for that too, so that connectTo() comes after it.
+    auto connected = [this, &program]
+    {
+        auto* out = jack_port_by_name (client, (program + ":out_1").c_str());
+        return out != nullptr && jack_port_connected (out) > 0;
+    };
+
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;)
     {
-        if (std::all_of (names.begin(), names.end(), [this] (auto& n) { return portExists (client, n); }))
+        if (std::all_of (names.begin(), names.end(), [this] (auto& n) { return portExists (client, n); }) && connected())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

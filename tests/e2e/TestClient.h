@@ -40,7 +40,7 @@ public:
     TestClient& operator= (const TestClient&) = delete;
 
     // Waits until `program` has registered out_1 and out_2 (and in_1, in_2
-    // when it takes input).
+    // when it takes input) and connected them.
     bool waitForPorts (const std::string& program, bool takesInput, std::chrono::milliseconds timeout);
 
     // Connects the program's ports to this client's and takes the system
