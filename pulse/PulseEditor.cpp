@@ -1,6 +1,7 @@
 #include "pulse/PulseEditor.h"
 
 #include "pulse/Seed.h"
+#include "ui/PanelScaling.h"
 
 namespace
 {
@@ -92,10 +93,7 @@ PulseEditor::PulseEditor (PulseProcessor& p)
     prevSeed.setBounds (newMelody.getX() - 34, 18, 30, 26);
     display.setBounds (46, 76, 1008, 190);
 
-    setResizable (true, true);
-    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
-    setSize (designWidth, designHeight);
+    vellui::makeResizable (*this, designWidth, designHeight);
 
     startTimer (33);
 }
@@ -113,9 +111,7 @@ void PulseEditor::paint (juce::Graphics&)
 
 void PulseEditor::resized()
 {
-    const float scale = juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
-    panel.setBounds (0, 0, designWidth, designHeight);
-    panel.setTransform (scale > 0.0f ? juce::AffineTransform::scale (scale) : juce::AffineTransform());
+    vellui::fitPanel (panel, *this, designWidth, designHeight);
 }
 
 void PulseEditor::timerCallback()
