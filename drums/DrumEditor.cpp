@@ -2,6 +2,7 @@
 
 #include "drums/GridGeometry.h"
 #include "drums/PatternPresets.h"
+#include "ui/ComboItems.h"
 #include "ui/PanelScaling.h"
 
 namespace
@@ -35,11 +36,11 @@ constexpr int knobWidth = 80, knobHeight = 104, knobRowY = 470;
 
 int numPresets() { return (int) drums::patternPresets().size(); }
 
-// The pattern box's item for a preset index; 0 (nothing selected) for an
-// index outside the presets, as a restored state may hold.
+// The pattern box's item for a preset index; nothing selected for an index
+// outside the presets, as a restored state may hold.
 int boxIdFor (int presetIndex)
 {
-    return presetIndex >= 0 && presetIndex < numPresets() ? presetIndex + 1 : 0;
+    return vellui::itemIdFor (presetIndex, numPresets());
 }
 } // namespace
 
@@ -147,8 +148,5 @@ void DrumEditor::timerCallback()
     grid.refresh();
 
     // A preset loaded elsewhere, e.g. by a state restore, shows in the box.
-    const int id = boxIdFor (processorRef.patternIndex.load());
-
-    if (patternBox.getSelectedId() != id)
-        patternBox.setSelectedId (id, juce::dontSendNotification);
+    vellui::showItem (patternBox, boxIdFor (processorRef.patternIndex.load()));
 }

@@ -1,5 +1,7 @@
 #include "pedal/PresetControls.h"
 
+#include "ui/ComboItems.h"
+
 namespace pedal
 {
 
@@ -14,20 +16,12 @@ void fillPresetBox (juce::ComboBox& box, juce::AudioProcessor& processor)
             box.addItem (name, i + 1);
     }
 
-    box.setSelectedId (presetItemId (processor.getCurrentProgram(), count), juce::dontSendNotification);
-}
-
-int presetItemId (int program, int count) noexcept
-{
-    return program >= 0 && program < count ? program + 1 : 0;
+    box.setSelectedId (vellui::itemIdFor (processor.getCurrentProgram(), count), juce::dontSendNotification);
 }
 
 void showCurrentProgram (juce::ComboBox& box, juce::AudioProcessor& processor)
 {
-    const int id = presetItemId (processor.getCurrentProgram(), processor.getNumPrograms());
-
-    if (box.getSelectedId() != id)
-        box.setSelectedId (id, juce::dontSendNotification);
+    vellui::showItem (box, vellui::itemIdFor (processor.getCurrentProgram(), processor.getNumPrograms()));
 }
 
 int wrapProgram (long long sum, int count) noexcept

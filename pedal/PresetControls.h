@@ -13,10 +13,6 @@ namespace pedal
 // with an empty name get no item.
 void fillPresetBox (juce::ComboBox& box, juce::AudioProcessor& processor);
 
-// The item ID that shows `program` out of `count`: program + 1, or 0 (no
-// selection) for a program outside 0 … count − 1.
-int presetItemId (int program, int count) noexcept;
-
 // Selects the processor's current program in `box` without notification,
 // only when the box shows something else.
 void showCurrentProgram (juce::ComboBox& box, juce::AudioProcessor& processor);

@@ -3,6 +3,7 @@
 // Everything an editor needs from the UI kit.
 
 #include "ui/Colours.h"
+#include "ui/ComboItems.h"
 #include "ui/Font.h"
 #include "ui/Knob.h"
 #include "ui/KnobScale.h"

@@ -5,6 +5,7 @@
 #include "pedal/Light.h"
 #include "pedal/PanelBody.h"
 #include "pedal/PresetControls.h"
+#include "ui/ComboItems.h"
 #include "ui/tests/Render.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST (PresetControls, ArrowsAndBoxAcrossTheIntRange)
         SCOPED_TRACE (juce::String (c.current) + " of " + juce::String (c.count));
         EXPECT_EQ (pedal::wrapProgram ((long long) c.current + c.count - 1, c.count), c.previous);
         EXPECT_EQ (pedal::wrapProgram ((long long) c.current + 1, c.count), c.next);
-        EXPECT_EQ (pedal::presetItemId (c.current, c.count), c.item);
+        EXPECT_EQ (vellui::itemIdFor (c.current, c.count), c.item);
     }
 }
 
