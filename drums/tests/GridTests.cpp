@@ -294,14 +294,7 @@ void expectRepaintMatches (DrumEditor& editor, juce::Rectangle<int> areaInGrid)
     const auto whole = vellui::test::render (editor);
     const auto area = editor.getLocalArea (&editor.grid, areaInGrid);
 
-    auto again = whole.createCopy();
-    {
-        juce::Graphics g (again);
-        g.setColour (juce::Colours::magenta);
-        g.fillRect (area);
-        g.reduceClipRegion (area);
-        editor.paintEntireComponent (g, true);
-    }
+    const auto again = vellui::test::repaintedOver (whole, area, [&] (juce::Graphics& g) { editor.paintEntireComponent (g, true); });
 
     EXPECT_LE (vellui::test::maxChannelDifference (whole, again), 2) << areaInGrid.toString();
 }

@@ -80,6 +80,23 @@ inline juce::Rectangle<int> opaqueBounds (const juce::Image& image, int threshol
     return bounds;
 }
 
+// `image` with `area` blotted out and then painted again by `paint`, clipped
+// to the area: for checking that a partial repaint gives back what a whole
+// paint drew there.
+template <typename Paint>
+juce::Image repaintedOver (const juce::Image& image, juce::Rectangle<int> area, Paint&& paint)
+{
+    auto again = image.createCopy();
+    {
+        juce::Graphics g (again);
+        g.setColour (juce::Colours::magenta);
+        g.fillRect (area);
+        g.reduceClipRegion (area);
+        paint (g);
+    }
+    return again;
+}
+
 // Writes `image`, enlarged by `zoom`, as <dir>/<name>.png when the
 // environment variable VELLUI_RENDER_DIR names a directory; otherwise does
 // nothing. For looking at the kit's drawings by eye.
