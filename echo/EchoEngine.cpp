@@ -1,6 +1,7 @@
 #include "echo/EchoEngine.h"
 
 #include "pedal/MixLaw.h"
+#include "pedal/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace vellmark::echo
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr float twoPiF = 6.2831853f;
 
 constexpr double lineSeconds = 2.7;
@@ -31,10 +31,6 @@ constexpr ModeRow kModeRows[] {
     { 1500.0f, 13.0f, 20.0f, 0.6f, 0.05f }, // clean
     { 900.0f, 12.0f, 80.0f, 1.2f, 0.12f },  // ping-pong
 };
-
-// One-pole coefficients: for a time constant, and for a corner frequency.
-float coefficientForTime (double seconds, double fs) { return (float) (1.0 - std::exp (-1.0 / (seconds * fs))); }
-float coefficientForFrequency (double hz, double fs) { return (float) (1.0 - std::exp (-twoPi * hz / fs)); }
 
 inline void stepTowards (float& state, float target, float k) noexcept { state += (target - state) * k; }
 
@@ -99,11 +95,11 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
 
     // Per block: the delay target and the coefficients.
     const auto delayTarget = std::clamp (c.delayMs, minDelayMs, maxDelayMs) / 1000.0f * sampleRate;
-    const auto kGlide = coefficientForTime (row.glideSeconds, fs);
-    const auto kSmooth = coefficientForTime (smoothingSeconds, fs);
+    const auto kGlide = pedal::timeCoefficient (row.glideSeconds, fs);
+    const auto kSmooth = pedal::timeCoefficient (smoothingSeconds, fs);
     const auto toneHz = std::min ((double) row.toneBase * std::pow ((double) row.toneRatio, (double) c.tone), 0.45 * fs);
-    const auto kTone = coefficientForFrequency (toneHz, fs);
-    const auto kLow = coefficientForFrequency (row.lowCutHz, fs);
+    const auto kTone = pedal::frequencyCoefficient (toneHz, fs);
+    const auto kLow = pedal::frequencyCoefficient (row.lowCutHz, fs);
 
     const auto feedbackTarget = std::clamp (c.feedback, 0.0f, 1.1f);
     const auto mixTarget = std::clamp (c.mix, 0.0f, 1.0f);
