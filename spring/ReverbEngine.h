@@ -90,9 +90,7 @@ public:
     float shimmerOut = 0.0f;
     float shimmerHighpass = 0.0f;
 
-    float springRate = 48000.0f;
     float springPhase = 0.0f;
-    bool springPrimed = false;
     SpringChannel springs[2];                         // left, right
 
     std::vector<float> work[2];                       // working buffers: the chunk size
