@@ -69,11 +69,7 @@ void Engine::prepare (double newSampleRate)
     for (int side = 0; side < 2; ++side)
         toneState[side] = lowCutState[side] = 0.0f;
 
-    delaySamples = -1.0f;
-    feedbackAmount = mixAmount = widthAmount = -1.0f;
-    inputGain = 1.0f;
-    holdAmount = 0.0f;
-    outputGain = 1.0f;
+    snap = true;
 }
 
 void Engine::process (float* left, float* right, int numSamples, const Controls& controls) noexcept
@@ -109,11 +105,9 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
     const auto holdTarget = c.hold ? 1.0f : 0.0f;
     const auto outputTarget = (float) std::pow (10.0, std::clamp ((double) c.outputDb, -36.0, 12.0) / 20.0);
 
-    if (delaySamples < 0.0f)
-        delaySamples = delayTarget;
-
-    if (feedbackAmount < 0.0f)
+    if (snap)
     {
+        delaySamples = delayTarget;
         feedbackAmount = feedbackTarget;
         mixAmount = mixTarget;
         widthAmount = widthTarget;
@@ -121,6 +115,7 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
         holdAmount = holdTarget;
         outputGain = outputTarget;
         engaged = engagedTarget;
+        snap = false;
     }
 
     const auto wowDepth = row.wowMs * c.wow * 0.001f * sampleRate;
