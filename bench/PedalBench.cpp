@@ -22,10 +22,9 @@ const bool registered = []
     {
         auto pedal = std::make_shared<PassPedal>();
         pedal->prepareToPlay (rate, block);
-        auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, block);
         auto midi = std::make_shared<juce::MidiBuffer>();
 
-        return [pedal, buffer, midi] (float* left, float* right, int n)
+        return [pedal, midi] (float* left, float* right, int n)
         {
             float* channels[] = { left, right };
             juce::AudioBuffer<float> view (channels, 2, n);

@@ -1,6 +1,7 @@
 #include "drive/DriveEngine.h"
 
 #include "pedal/MixLaw.h"
+#include "pedal/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,8 @@ namespace vellmark::drive
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
-// One-pole coefficient k (s ← s + (x − s) k) for a time constant in seconds.
-float timeCoefficient (double seconds, double sampleRate)
-{
-    return (float) (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
-}
-
-// One-pole coefficient k for a corner frequency in Hz.
-float frequencyCoefficient (double hz, double sampleRate)
-{
-    return (float) (1.0 - std::exp (-twoPi * hz / sampleRate));
-}
+using pedal::frequencyCoefficient;
+using pedal::timeCoefficient;
 
 float decibelsToGain (float dB)
 {

@@ -50,8 +50,6 @@ public:
     // the audio untouched until prepared.
     void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
-    bool isPrepared() const noexcept { return oversampler != nullptr; }
-
     // The oversampler's latency in base-rate samples, by which the dry and
     // low paths are delayed.
     int getLatency() const noexcept { return latency; }

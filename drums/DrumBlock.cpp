@@ -78,7 +78,7 @@ void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
 
-    trigs.clearQuick();
+    trigs.clear();
 
     // MIDI note-ons of the mapped notes, on any channel.
     for (const auto m : midi)
@@ -89,7 +89,7 @@ void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         const int voice = drums::voiceForNote (m.data[1]);
 
         if (voice >= 0)
-            trigs.add ({ m.samplePosition, voice, juce::jmin (1.0f, (float) m.data[2] / 127.0f) });
+            trigs.push_back ({ m.samplePosition, voice, juce::jmin (1.0f, (float) m.data[2] / 127.0f) });
     }
 
     midi.clear();
@@ -98,22 +98,18 @@ void DrumProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto host = readPosition (getPlayHead());
     const bool running = engine.sequencerOn && host.running;
     const double qps = host.bpm / 60.0 / sampleRate;
-    events.clear();
 
     if (running && numSamples > 0)
-        drums::Sequencer::placeSteps (pattern, host.ppq, qps, numSamples, engine.swing, engine.accent, events, currentStep);
+        drums::Sequencer::placeSteps (pattern, host.ppq, qps, numSamples, engine.swing, engine.accent, trigs, currentStep);
     else
         currentStep = -1;
-
-    for (const auto& e : events)
-        trigs.add ({ e.offset, e.voice, e.velocity });
 
     // Audition requests from the panel.
     const auto mask = auditionMask.exchange (0);
 
     for (int v = 0; v < drums::numVoices; ++v)
         if ((mask & (1u << v)) != 0)
-            trigs.add ({ 0, v, auditionVelocity });
+            trigs.push_back ({ 0, v, auditionVelocity });
 
     sortTriggers();
 

@@ -78,8 +78,7 @@ DrumProcessor::~DrumProcessor() = default;
 
 void DrumProcessor::reserveLists()
 {
-    trigs.ensureStorageAllocated (reservedTriggers);
-    events.reserve ((size_t) reservedEvents);
+    trigs.reserve ((size_t) reservedTriggers);
 }
 
 void DrumProcessor::prepareToPlay (double newSampleRate, int)

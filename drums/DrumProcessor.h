@@ -16,17 +16,14 @@
 class DrumProcessor : public juce::AudioProcessor
 {
 public:
-    // One hit to start in the current block.
-    struct Trig
-    {
-        int offset;     // sample in the block
-        int voice;      // 0..7
-        float velocity; // 0..1
-    };
+    // One hit to start in the current block: MIDI, pattern steps and
+    // auditions all go into one list of the sequencer's events.
+    using Trig = drums::Sequencer::Event;
 
     static constexpr int numParameters = 45;      // five per voice, then five global ones
     static constexpr int reservedTriggers = 1024; // MIDI, a full block of steps and auditions
-    static constexpr int reservedEvents = drums::Sequencer::maxStepsPerBlock * drums::numVoices;
+
+    static_assert (reservedTriggers > drums::Sequencer::maxStepsPerBlock * drums::numVoices + drums::numVoices);
 
     DrumProcessor();
     ~DrumProcessor() override;
@@ -83,8 +80,7 @@ private:
 
     // Audio thread only.
     int currentStep = -1;
-    std::vector<drums::Sequencer::Event> events;
-    juce::Array<Trig> trigs;
+    std::vector<Trig> trigs;
 
     double sampleRate = 48000.0;
 

@@ -5,7 +5,6 @@
 
 namespace
 {
-const juce::Identifier drumsType { "DRUMS" };
 const juce::Identifier patternId { "pattern" };
 const juce::Identifier patternIndexId { "patternIndex" };
 constexpr int numCells = drums::numVoices * drums::numSteps;
@@ -37,7 +36,8 @@ void DrumProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto tree = pedal::readStateBlob (data, sizeInBytes, drumsType);
+    // The root must be of the type the processor gave its parameter tree.
+    auto tree = pedal::readStateBlob (data, sizeInBytes, apvts.state.getType());
 
     if (! tree.isValid())
         return;

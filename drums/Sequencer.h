@@ -21,7 +21,8 @@ using Pattern = std::atomic<std::uint8_t>[numVoices][numSteps];
 class Sequencer
 {
 public:
-    // One note of the pattern in the current block.
+    // One hit to start in the current block: a note of the pattern here, and
+    // in the processor's list also a MIDI note or an audition.
     struct Event
     {
         int offset;     // sample in the block
@@ -30,8 +31,8 @@ public:
     };
 
     // More sixteenths than this in one block only happen at absurd tempos;
-    // the rest of such a block is dropped. Eight voices a step fill the 512
-    // events the processor keeps room for.
+    // the rest of such a block is dropped. Eight voices a step fill 512 of
+    // the triggers the processor keeps room for.
     static constexpr int maxStepsPerBlock = 64;
 
     // Appends to `events` the cells of every sixteenth (step s at 0.25 s

@@ -1,6 +1,7 @@
 #include "echo/EchoEngine.h"
 
 #include "pedal/MixLaw.h"
+#include "pedal/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace vellmark::echo
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr float twoPiF = 6.2831853f;
 
 constexpr double lineSeconds = 2.7;
@@ -31,10 +31,6 @@ constexpr ModeRow kModeRows[] {
     { 1500.0f, 13.0f, 20.0f, 0.6f, 0.05f }, // clean
     { 900.0f, 12.0f, 80.0f, 1.2f, 0.12f },  // ping-pong
 };
-
-// One-pole coefficients: for a time constant, and for a corner frequency.
-float coefficientForTime (double seconds, double fs) { return (float) (1.0 - std::exp (-1.0 / (seconds * fs))); }
-float coefficientForFrequency (double hz, double fs) { return (float) (1.0 - std::exp (-twoPi * hz / fs)); }
 
 inline void stepTowards (float& state, float target, float k) noexcept { state += (target - state) * k; }
 
@@ -73,11 +69,7 @@ void Engine::prepare (double newSampleRate)
     for (int side = 0; side < 2; ++side)
         toneState[side] = lowCutState[side] = 0.0f;
 
-    delaySamples = -1.0f;
-    feedbackAmount = mixAmount = widthAmount = -1.0f;
-    inputGain = 1.0f;
-    holdAmount = 0.0f;
-    outputGain = 1.0f;
+    snap = true;
 }
 
 void Engine::process (float* left, float* right, int numSamples, const Controls& controls) noexcept
@@ -99,11 +91,11 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
 
     // Per block: the delay target and the coefficients.
     const auto delayTarget = std::clamp (c.delayMs, minDelayMs, maxDelayMs) / 1000.0f * sampleRate;
-    const auto kGlide = coefficientForTime (row.glideSeconds, fs);
-    const auto kSmooth = coefficientForTime (smoothingSeconds, fs);
+    const auto kGlide = pedal::timeCoefficient (row.glideSeconds, fs);
+    const auto kSmooth = pedal::timeCoefficient (smoothingSeconds, fs);
     const auto toneHz = std::min ((double) row.toneBase * std::pow ((double) row.toneRatio, (double) c.tone), 0.45 * fs);
-    const auto kTone = coefficientForFrequency (toneHz, fs);
-    const auto kLow = coefficientForFrequency (row.lowCutHz, fs);
+    const auto kTone = pedal::frequencyCoefficient (toneHz, fs);
+    const auto kLow = pedal::frequencyCoefficient (row.lowCutHz, fs);
 
     const auto feedbackTarget = std::clamp (c.feedback, 0.0f, 1.1f);
     const auto mixTarget = std::clamp (c.mix, 0.0f, 1.0f);
@@ -113,11 +105,9 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
     const auto holdTarget = c.hold ? 1.0f : 0.0f;
     const auto outputTarget = (float) std::pow (10.0, std::clamp ((double) c.outputDb, -36.0, 12.0) / 20.0);
 
-    if (delaySamples < 0.0f)
-        delaySamples = delayTarget;
-
-    if (feedbackAmount < 0.0f)
+    if (snap)
     {
+        delaySamples = delayTarget;
         feedbackAmount = feedbackTarget;
         mixAmount = mixTarget;
         widthAmount = widthTarget;
@@ -125,6 +115,7 @@ void Engine::run (float* left, float* right, int numSamples, const Controls& c, 
         holdAmount = holdTarget;
         outputGain = outputTarget;
         engaged = engagedTarget;
+        snap = false;
     }
 
     const auto wowDepth = row.wowMs * c.wow * 0.001f * sampleRate;

@@ -47,12 +47,13 @@ struct ModeRow
 struct Engine
 {
     float sampleRate = 48000.0f;
-    float delaySamples = -1.0f;   // after the glide; negative: start at the next target
+    bool snap = true;             // the next block starts the delay and every smoothed value at its target
+    float delaySamples = 0.0f;    // after the glide
     float wowPhase = 0.0f;        // cycles, 0 ≤ phase < 1
     float flutterPhase = 0.25f;
-    float feedbackAmount = -1.0f; // negative: the smoothed values start at their targets
-    float mixAmount = -1.0f;
-    float widthAmount = -1.0f;
+    float feedbackAmount = 0.0f;
+    float mixAmount = 0.0f;
+    float widthAmount = 0.0f;
     float inputGain = 1.0f;       // 0 while held or bypassed
     float holdAmount = 0.0f;
     float outputGain = 1.0f;      // linear
@@ -64,7 +65,7 @@ struct Engine
 
     // Sizes both lines for 2.7 s at this rate and clears them; the next block
     // starts the delay and every smoothed value at its target. The wow and
-    // flutter phases and the bypass fade carry on. Not for the audio thread.
+    // flutter phases carry on. Not for the audio thread.
     void prepare (double newSampleRate);
 
     bool isPrepared() const noexcept { return lineL.size() > 4 && lineR.size() > 4; }

@@ -74,21 +74,11 @@ void EchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
 
     const auto n = buffer.getNumSamples();
-    const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
     const auto stereoOut = outs >= 2 && buffer.getNumChannels() >= 2;
 
-    if (ins == 0)
-    {
-        // No input: the lines hear silence and the echoes ring on.
-        buffer.clear (0, 0, n);
-        if (stereoOut)
-            buffer.clear (1, 0, n);
-    }
-    else if (ins == 1 && stereoOut && n > 0 && ! buffer.hasBeenCleared())
-    {
-        buffer.copyFrom (1, 0, buffer, 0, 0, n);
-    }
+    // Without an input the lines hear silence and the echoes ring on.
+    pedal::spreadInput (buffer, getTotalNumInputChannels(), outs);
 
     const auto tempo = tempoOf (getPlayHead());
     const auto sync = juce::jlimit (0, lastSyncIndex, (int) raw.sync->load());

@@ -62,21 +62,15 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     midi.clear();
 
-    const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
-    const auto n = buffer.getNumSamples();
-
-    if (ins == 0)
-        buffer.clear();
-    else if (ins == 1 && outs >= 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    spreadInput (buffer, getTotalNumInputChannels(), outs);
 
     const auto transport = makeTransport (getPlayHead());
 
     auto* left = buffer.getWritePointer (0);
     auto* right = outs >= 2 ? buffer.getWritePointer (1) : nullptr;
 
-    processEngine (left, right, n, transport);
+    processEngine (left, right, buffer.getNumSamples(), transport);
 }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const

@@ -31,4 +31,12 @@ bool isPedalLayout (const juce::AudioProcessor::BusesLayout& layouts)
     return false;
 }
 
+void spreadInput (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept
+{
+    if (numInputs == 0)
+        buffer.clear();
+    else if (numInputs == 1 && numOutputs >= 2 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
 } // namespace pedal

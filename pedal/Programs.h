@@ -20,4 +20,9 @@ void applyPreset (juce::AudioProcessor& processor,
 // Stereo out takes stereo or mono in; mono out takes mono in; nothing else.
 bool isPedalLayout (const juce::AudioProcessor::BusesLayout& layouts);
 
+// The input side of that rule, applied to a block in place before the
+// engine runs: without an input the block is silence, and a mono input is
+// copied to the right side of a stereo output.
+void spreadInput (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept;
+
 } // namespace pedal

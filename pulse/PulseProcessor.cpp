@@ -112,7 +112,11 @@ PulseProcessor::PulseProcessor()
 {
     heldNotes.reserve (128);
     scheduler.reserve (events);
-    uiPattern = pulse::generate (genParams());
+
+    lastGen = genParams();
+    scheduler.base = pulse::generate (lastGen);
+    scheduler.live = scheduler.base;
+    uiPattern = scheduler.base;
 }
 
 PulseProcessor::~PulseProcessor() = default;
@@ -220,10 +224,9 @@ void PulseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const auto g = genParams();
 
-    if (! haveGenerated || g != lastGen)
+    if (g != lastGen)
     {
         lastGen = g;
-        haveGenerated = true;
         scheduler.base = pulse::generate (g);
         scheduler.live = scheduler.base;
     }

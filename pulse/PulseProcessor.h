@@ -106,7 +106,6 @@ private:
     double sampleRate = 48000.0;
     pulse::Scheduler scheduler;
     pulse::GenParams lastGen;            // generator inputs of the current pattern
-    bool haveGenerated = false;
     std::vector<pulse::MidiEvent> events; // outgoing note events of the current block
     std::vector<int> heldNotes;          // held input notes, most recent last, each once
 

@@ -43,7 +43,6 @@ void Engine::prepare (double rate, int maxBlock)
         shimmerLength *= 2;
     shimmerBuffer.assign ((size_t) shimmerLength, 0.0f);
 
-    springRate = sr;
     for (auto& spring : springs)
         spring.line.reset ((int) (0.06f * sr) + 4);
     springs[0].delay = 0.0371f * sr;

@@ -58,8 +58,8 @@ public:
     static constexpr float kModHz[numLines] = { 0.31f, 0.43f, 0.57f, 0.67f, 0.79f, 0.89f, 1.03f, 1.13f };
 
     // Sizes and clears every buffer. Not for the audio thread. The modulation
-    // phases, the shimmer write position and phase, the spring phase, the
-    // smoothed values and the lamp carry on.
+    // phases, the shimmer write position and phase, the spring phase and the
+    // lamp carry on; the next run starts the smoothed values at their targets.
     void prepare (double sampleRate, int maxBlock);
 
     // Processes a block of any length in place, in chunks of chunkSize()
@@ -90,9 +90,7 @@ public:
     float shimmerOut = 0.0f;
     float shimmerHighpass = 0.0f;
 
-    float springRate = 48000.0f;
     float springPhase = 0.0f;
-    bool springPrimed = false;
     SpringChannel springs[2];                         // left, right
 
     std::vector<float> work[2];                       // working buffers: the chunk size

@@ -59,7 +59,7 @@ inline void disperse (float* left, float* right, float& vL0, float& vR0, float& 
 
 void Engine::runSpring (float* left, float* right, int n, const Params& p, const Block& b) noexcept
 {
-    const auto sr = springRate;
+    const auto sr = sampleRate;
 
     // Loop gain per 40 ms of a tail that falls by 60 dB in `decay` seconds.
     auto drive = std::clamp (std::pow (0.001f, 0.04f / b.decay), 0.55f, 0.97f);
@@ -82,13 +82,6 @@ void Engine::runSpring (float* left, float* right, int n, const Params& p, const
     // have reserved: no allocation here.
     springInput[0].assign (workL, workL + n);
     springInput[1].assign (workR, workR + n);
-
-    if (! springPrimed)
-    {
-        springs[0].clear();
-        springs[1].clear();
-        springPrimed = true;
-    }
 
     auto& springL = springs[0];
     auto& springR = springs[1];

@@ -89,7 +89,18 @@ std::vector<pedal::Preset> makePresets()
 } // namespace
 
 SpringProcessor::SpringProcessor()
-    : pedal::Processor (makeSpec(), makeLayout(), makePresets())
+    : pedal::Processor (makeSpec(), makeLayout(), makePresets()),
+      raw { apvts.getRawParameterValue ("type"),
+            apvts.getRawParameterValue ("decay"),
+            apvts.getRawParameterValue ("predelay"),
+            apvts.getRawParameterValue ("tone"),
+            apvts.getRawParameterValue ("mod"),
+            apvts.getRawParameterValue ("lowcut"),
+            apvts.getRawParameterValue ("width"),
+            apvts.getRawParameterValue ("mix"),
+            apvts.getRawParameterValue ("output"),
+            apvts.getRawParameterValue ("freeze"),
+            apvts.getRawParameterValue ("bypass") }
 {
 }
 
@@ -102,20 +113,18 @@ void SpringProcessor::prepareEngine (double sampleRate, int maxBlock)
 
 void SpringProcessor::processEngine (float* left, float* right, int numSamples, const Transport&)
 {
-    auto raw = [this] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
-
     vellmark::reverb::Params p;
-    p.type = (int) raw ("type");
-    p.decay = raw ("decay");
-    p.predelay = raw ("predelay");
-    p.tone = raw ("tone");
-    p.mod = raw ("mod");
-    p.lowcut = raw ("lowcut");
-    p.width = raw ("width");
-    p.mix = raw ("mix");
-    p.output = raw ("output");
-    p.freeze = raw ("freeze") > 0.5f;
-    p.engaged = raw ("bypass") < 0.5f;
+    p.type = (int) raw.type->load();
+    p.decay = raw.decay->load();
+    p.predelay = raw.predelay->load();
+    p.tone = raw.tone->load();
+    p.mod = raw.mod->load();
+    p.lowcut = raw.lowcut->load();
+    p.width = raw.width->load();
+    p.mix = raw.mix->load();
+    p.output = raw.output->load();
+    p.freeze = raw.freeze->load() > 0.5f;
+    p.engaged = raw.bypass->load() < 0.5f;
 
     // Before the first prepare the engine leaves the block unchanged.
     engine.process (left, right, numSamples, p);

@@ -7,6 +7,8 @@
 #include "pedal/Pedal.h"
 #include "spring/ReverbEngine.h"
 
+#include <atomic>
+
 class SpringProcessor : public pedal::Processor
 {
 public:
@@ -21,6 +23,23 @@ protected:
     void processEngine (float* left, float* right, int numSamples, const Transport& transport) override;
 
 private:
+    // The parameters' raw values, read once per block.
+    struct RawParameters
+    {
+        std::atomic<float>* type;
+        std::atomic<float>* decay;
+        std::atomic<float>* predelay;
+        std::atomic<float>* tone;
+        std::atomic<float>* mod;
+        std::atomic<float>* lowcut;
+        std::atomic<float>* width;
+        std::atomic<float>* mix;
+        std::atomic<float>* output;
+        std::atomic<float>* freeze;
+        std::atomic<float>* bypass;
+    };
+
+    RawParameters raw;
     vellmark::reverb::Engine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpringProcessor)

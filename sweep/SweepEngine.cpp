@@ -1,6 +1,7 @@
 #include "sweep/SweepEngine.h"
 
 #include "pedal/MixLaw.h"
+#include "pedal/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +12,6 @@ namespace
 {
 constexpr float pi = 3.14159265358979323846f;
 constexpr double lowestSpeed = 0.01, highestSpeed = 40.0; // Hz
-
-// One-pole coefficient for a time constant in seconds.
-float coefficientFor (double seconds, double sampleRate)
-{
-    return (float) (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
-}
 
 // A choice index from a raw parameter value: truncated, held within lo..hi.
 int indexOf (float raw, int lo, int hi)
@@ -196,10 +191,10 @@ float SweepEngine::process (float* left, float* right, int numSamples, const Con
         const auto fs = (double) sampleRate;
         const auto speed = (double) std::clamp (c.sens, 0.0f, 1.0f);
         const float coefficients[4] {
-            coefficientFor (0.010, fs),                 // controls
-            coefficientFor (0.0015, fs),                // modulation
-            coefficientFor (0.03 - 0.028 * speed, fs),  // envelope attack
-            coefficientFor (0.5 - 0.44 * speed, fs)     // envelope release
+            pedal::timeCoefficient (0.010, fs),                // controls
+            pedal::timeCoefficient (0.0015, fs),               // modulation
+            pedal::timeCoefficient (0.03 - 0.028 * speed, fs), // envelope attack
+            pedal::timeCoefficient (0.5 - 0.44 * speed, fs)    // envelope release
         };
         const auto phaseStep = timing.speed / fs;
 

@@ -62,7 +62,6 @@ public:
     static LfoTiming lfoTiming (const Controls& controls, const Transport& transport);
 
     double phase() const noexcept { return lfoPhase; }
-    float lampLevel() const noexcept { return lamp; }
 
 private:
     float sampleRate = 48000.0f;

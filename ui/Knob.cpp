@@ -46,9 +46,8 @@ juce::Point<float> Knob::bodyCentre() const
 void Knob::resized()
 {
     const int side = (int) (2.0f * radius + 22.0f);
-    const int cx = (int) ((float) getWidth() * 0.5f);
-    const int cy = (int) (((float) getHeight() - 16.0f) * 0.5f + 3.0f);
-    slider.setBounds (cx - side / 2, cy - side / 2, side, side);
+    const auto c = bodyCentre().toInt(); // truncated
+    slider.setBounds (c.x - side / 2, c.y - side / 2, side, side);
 }
 
 void Knob::paint (juce::Graphics& g)
