@@ -4,6 +4,7 @@
 #include "drums/PatternPresets.h"
 #include "ui/ComboItems.h"
 #include "ui/PanelScaling.h"
+#include "ui/QueuedInput.h"
 
 namespace
 {
@@ -145,6 +146,7 @@ void DrumEditor::resized()
 
 void DrumEditor::timerCallback()
 {
+    vellui::handleQueuedInput();
     grid.refresh();
 
     // A preset loaded elsewhere, e.g. by a state restore, shows in the box.

@@ -5,6 +5,7 @@
 #include "echo/TapTempo.h"
 #include "pedal/PresetControls.h"
 #include "ui/PanelScaling.h"
+#include "ui/QueuedInput.h"
 
 namespace
 {
@@ -140,6 +141,7 @@ void EchoEditor::resized()
 
 void EchoEditor::timerCallback()
 {
+    vellui::handleQueuedInput();
     pedal::showCurrentProgram (presetBox, processorRef);
 
     // A note value in "sync" sets the delay; the Time knob then only waits.

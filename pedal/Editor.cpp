@@ -2,6 +2,7 @@
 
 #include "pedal/PresetControls.h"
 #include "ui/PanelScaling.h"
+#include "ui/QueuedInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,6 +234,7 @@ void Editor::resized()
 
 void Editor::timerCallback()
 {
+    vellui::handleQueuedInput();
     showCurrentProgram (presetBox, processorRef);
 
     for (const auto& rule : dimRules)

@@ -2,6 +2,7 @@
 
 #include "pulse/Seed.h"
 #include "ui/PanelScaling.h"
+#include "ui/QueuedInput.h"
 
 namespace
 {
@@ -116,6 +117,8 @@ void PulseEditor::resized()
 
 void PulseEditor::timerCallback()
 {
+    vellui::handleQueuedInput();
+
     // The stand-alone program never plays, so most ticks find nothing new.
     if (display.hasChanged())
         display.repaint();

@@ -10,5 +10,6 @@
 #include "ui/LookAndFeel.h"
 #include "ui/PanelDrawing.h"
 #include "ui/PanelScaling.h"
+#include "ui/QueuedInput.h"
 #include "ui/Textures.h"
 #include "ui/WoodPanel.h"

@@ -4,7 +4,6 @@
 // started as the README says, the test client in place of the sound card, the
 // window's pictures and clicks, and what was found.
 
-#include "tests/e2e/Child.h"
 #include "tests/e2e/Programs.h"
 #include "tests/e2e/Screen.h"
 #include "tests/e2e/Session.h"
@@ -43,6 +42,11 @@ public:
     const std::filesystem::path& folder() const { return session.folder(); }
 
     void note (const std::string& text) const;
+
+    // Counts a failure and leaves what explains it in the run's folder: a
+    // picture of the screen (failure-<n>.png) and, while the program runs,
+    // the stacks of all its threads (failure-<n>-stacks.txt, through gdb).
+    // The program's own output is in program-<start>.log beside them.
     void fail (const std::string& text);
     bool failed() const { return failures > 0; }
 
@@ -56,8 +60,10 @@ public:
     bool close();
 
     // Plays and records, repeating a take that had xruns (at most three
-    // times); true when a take passed.
-    bool take (const AudioCheck& check, const std::function<void()>& whileRecording = {});
+    // times); true when a take passed. `whileRecording` as in
+    // TestClient::take: when it returns false (having said why through
+    // fail()), the take ends unjudged and is not repeated.
+    bool take (const AudioCheck& check, const std::function<bool()>& whileRecording = {});
 
     // A picture of the window once it has finished painting, saved as
     // <name>.png in the run's folder.
@@ -73,7 +79,16 @@ public:
     // seconds (the last picture is saved all the same).
     juce::Image pictureOnceSame (const std::string& name, juce::Rectangle<float> design, const juce::Image& expected);
 
-    // Whether two pictures show the same pixels in that part of the window.
+    // A quick picture of the part of the window showing `design`.
+    juce::Image pictureOf (juce::Rectangle<float> design);
+
+    // Waits until the part of the window showing `design` differs from
+    // `before` (a picture from pictureOf); false when it has not within
+    // `timeout`.
+    bool waitForChange (juce::Rectangle<float> design, const juce::Image& before, std::chrono::milliseconds timeout);
+
+    // Whether two pictures show the same in that part of the window (see
+    // looksTheSame).
     bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
 
     // CPU use of the program over `duration`, in percent of one core.
@@ -95,6 +110,7 @@ public:
 
 private:
     void openClient();
+    void writeStacks (const std::filesystem::path& file);
 
     const ProgramInfo& info;
     std::filesystem::path binary;

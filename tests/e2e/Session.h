@@ -5,7 +5,8 @@
 // the machine is disturbed and nothing of the user's is read. Everything it
 // starts is stopped when it goes.
 
-#include "tests/e2e/Child.h"
+#include "tests/support/Child.h"
+#include "tests/support/PrivateDisplay.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,9 @@
 
 namespace vellmark::e2e
 {
+
+using test::Child;
+using test::environmentWith;
 
 class Session
 {
@@ -25,7 +29,7 @@ public:
     explicit Session (const std::filesystem::path& folder);
     ~Session();
 
-    const std::string& display() const { return displayName; }
+    const std::string& display() const { return xvfb->name(); }
     const std::string& jackServer() const { return serverName; }
     const std::filesystem::path& home() const { return homeFolder; }
     const std::filesystem::path& folder() const { return workFolder; }
@@ -34,12 +38,12 @@ public:
     std::vector<std::string> programEnvironment() const;
 
 private:
-    void startDisplay();
     void startJack();
 
     std::filesystem::path workFolder, homeFolder;
-    std::string displayName, serverName;
-    std::unique_ptr<Child> xvfb, jackd;
+    std::string serverName;
+    std::unique_ptr<test::PrivateDisplay> xvfb;
+    std::unique_ptr<Child> jackd;
 };
 
 } // namespace vellmark::e2e

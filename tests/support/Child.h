@@ -1,8 +1,9 @@
 #pragma once
 
-// A program started by the end-to-end runner. It is stopped by its process id
-// when the object goes, so a failed check never leaves it running; it also
-// dies with the runner (the kernel sends it SIGKILL when the runner ends).
+// A program a test starts (the program under test, a private X server or
+// JACK server). It is stopped by its process id when the object goes, so a
+// failed check never leaves it running; it also dies with the test (the
+// kernel sends it SIGKILL when the test ends).
 
 #include <sys/types.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vellmark::e2e
+namespace vellmark::test
 {
 
 class Child
@@ -50,8 +51,8 @@ private:
     int code = -1;
 };
 
-// The runner's environment with the given "NAME=value" entries replacing or
+// The test's environment with the given "NAME=value" entries replacing or
 // adding to it.
 std::vector<std::string> environmentWith (const std::vector<std::string>& overrides);
 
-} // namespace vellmark::e2e
+} // namespace vellmark::test

@@ -1,4 +1,4 @@
-#include "tests/e2e/Child.h"
+#include "tests/support/Child.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace vellmark::e2e
+namespace vellmark::test
 {
 
 namespace
@@ -132,4 +132,4 @@ std::vector<std::string> environmentWith (const std::vector<std::string>& overri
     return result;
 }
 
-} // namespace vellmark::e2e
+} // namespace vellmark::test
