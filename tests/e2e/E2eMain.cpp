@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <memory>
 
 int main (int argc, char** argv)
 {
@@ -21,16 +22,27 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    std::unique_ptr<Run> run;
     try
     {
-        Run run (*findProgram (argv[1]), argv[2], argv[3]);
-        const int code = runScenario (run);
-        run.note (code == 0 ? "passed" : "FAILED");
-        return code;
+        run = std::make_unique<Run> (*findProgram (argv[1]), argv[2], argv[3]);
     }
     catch (const std::exception& e)
     {
         std::cout << "[" << argv[1] << "] FAILED: " << e.what() << std::endl;
         return 1;
     }
+
+    int code = 1;
+    try
+    {
+        code = runScenario (*run);
+    }
+    catch (const std::exception& e)
+    {
+        run->fail (e.what());
+    }
+
+    run->note (code == 0 ? "passed" : "FAILED");
+    return code;
 }

@@ -79,6 +79,9 @@ Run::Run (const ProgramInfo& program, const fs::path& binaryPath, const fs::path
       screen (session.display())
 {
     fs::remove (folder / "summary.txt");
+    for (const auto& entry : fs::directory_iterator (folder))
+        if (entry.path().filename().string().rfind ("failure-", 0) == 0)
+            fs::remove (entry.path());
     writeStartSettings (settings());
     note ("display " + session.display() + ", JACK server " + session.jackServer());
 }
@@ -98,6 +101,40 @@ void Run::fail (const std::string& text)
 {
     ++failures;
     note ("FAILED: " + text);
+
+    const auto stem = "failure-" + std::to_string (failures);
+    if (process != nullptr && process->running())
+        writeStacks (folder() / (stem + "-stacks.txt"));
+    else
+        note ("the program is not running: no stacks to take");
+
+    auto file = fileOf (folder() / (stem + ".png"));
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (screen.captureScreen(), *stream);
+
+    note ("the screen is in " + file.getFullPathName().toStdString() + ", the program's output in "
+          + (folder() / ("program-" + std::to_string (starts) + ".log")).string());
+}
+
+void Run::writeStacks (const fs::path& file)
+{
+    if (! fs::exists ("/usr/bin/gdb"))
+    {
+        note ("gdb is not installed: no stacks");
+        return;
+    }
+
+    fs::remove (file);
+    Child gdb ({ { "/usr/bin/gdb", "-batch", "-nx", "-p", std::to_string (process->pid()),
+                   "-ex", "set pagination off", "-ex", "thread apply all bt" },
+                 environmentWith ({}),
+                 file.string(),
+                 {} });
+    if (gdb.waitForExit (60s))
+        note ("the stacks of every thread are in " + file.string());
+    else
+        note ("gdb did not finish within 60 s: see " + file.string());
 }
 
 void Run::summary (const std::string& line)
@@ -177,11 +214,14 @@ bool Run::close()
     return true;
 }
 
-bool Run::take (const AudioCheck& check, const std::function<void()>& whileRecording)
+bool Run::take (const AudioCheck& check, const std::function<bool()>& whileRecording)
 {
     for (int attempt = 1;; ++attempt)
     {
         const auto t = client->take (check.signal, check.frames, whileRecording);
+
+        if (! t.called)
+            return false;
 
         saveWave (folder() / (check.what + "-" + std::to_string (attempt) + ".wav"), t.recorded);
 
@@ -253,10 +293,29 @@ juce::Image Run::pictureOnceSame (const std::string& name, juce::Rectangle<float
     return {};
 }
 
+juce::Image Run::pictureOf (juce::Rectangle<float> design)
+{
+    return screen.capture (window, inPicture (design));
+}
+
+bool Run::waitForChange (juce::Rectangle<float> design, const juce::Image& before, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        const auto now = pictureOf (design);
+        if (now.isValid() && ! samePixels (now, before))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for (10ms);
+    }
+}
+
 bool Run::sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const
 {
     const auto area = inPicture (design);
-    return a.isValid() && b.isValid() && samePixels (a.getClippedImage (area), b.getClippedImage (area));
+    return a.isValid() && b.isValid() && looksTheSame (a.getClippedImage (area), b.getClippedImage (area));
 }
 
 double Run::cpuUse (std::chrono::milliseconds duration)

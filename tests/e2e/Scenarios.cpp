@@ -6,6 +6,8 @@
 #include "tests/e2e/SettingsFile.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -102,9 +104,9 @@ int pedal (Run& run, const AudioCheck& check)
 // The drum panel: the grid at (40, 82), a name plate per voice row r at
 // (0, 40 r + 3, 138, 34) in it; step cells at x 153 + 58 s + 10 (s / 4),
 // y 40 r + 5, 52 x 30.
-juce::Point<float> namePlate (int voice)
+juce::Rectangle<float> namePlate (int voice)
 {
-    return { 40.0f + 69.0f, 82.0f + 40.0f * (float) voice + 3.0f + 17.0f };
+    return { 40.0f, 82.0f + 40.0f * (float) voice + 3.0f, 138.0f, 34.0f };
 }
 
 juce::Rectangle<float> stepCell (int voice, int step)
@@ -115,6 +117,11 @@ juce::Rectangle<float> stepCell (int voice, int step)
 
 constexpr int kick = 0, closedHat = 4;
 
+const char* plateName (int voice)
+{
+    return voice == kick ? "KICK" : "C HAT";
+}
+
 // A click on a voice's name plate auditions it: the hit is recorded, and
 // its spectrum tells the kick (below 300 Hz) from the closed hat (above
 // 4 kHz: its noise passes a band-pass at 7 kHz and more and a high-pass at
@@ -124,7 +131,7 @@ AudioCheck auditionCheck (int voice)
     AudioCheck check;
     check.what = voice == kick ? "drums-kick" : "drums-closed-hat";
     check.signal = silence (0);
-    check.frames = Session::sampleRate * 3 / 2;
+    check.frames = Session::sampleRate;
     check.judge = [voice] (const Stereo& recorded)
     {
         const auto all = span (recorded.left, 0, recorded.size());
@@ -152,13 +159,31 @@ AudioCheck auditionCheck (int voice)
     return check;
 }
 
+// A click on a name plate selects its voice and lights its lamp: the
+// recording runs on until that shows, however long the program takes.
+std::function<bool()> clickPlate (Run& run, int voice)
+{
+    return [&run, voice]
+    {
+        const auto before = run.pictureOf (namePlate (voice));
+        run.click (namePlate (voice).getCentre());
+        if (run.waitForChange (namePlate (voice), before, 10s))
+            return true;
+        run.fail (std::string ("the ") + plateName (voice) + " plate did not change within 10 s of a click on it");
+        return false;
+    };
+}
+
 int drums (Run& run)
 {
     run.start();
     run.picture ("window");
 
-    for (const int voice : { kick, closedHat })
-        run.take (auditionCheck (voice), [&run, voice] { run.click (namePlate (voice)); });
+    // The kick's plate is selected at the start: the closed hat's click
+    // moves the selection, and the kick's moves it back, so each click
+    // shows on its plate whether or not the lamp is caught lit.
+    for (const int voice : { closedHat, kick })
+        run.take (auditionCheck (voice), clickPlate (run, voice));
     run.picture ("auditioned");
     run.cpuUse (3s);
 
@@ -198,9 +223,9 @@ int drums (Run& run)
     return run.failed() ? 1 : 0;
 }
 
-// The pulse panel: NEW MELODY at (646, 18, 120, 26), the melody display at
-// (46, 76, 1008, 190).
-const juce::Rectangle<float> newMelodyButton { 646.0f, 18.0f, 120.0f, 26.0f };
+// The pulse panel: ">" (the next seed) at (770, 18, 30, 26), the melody
+// display at (46, 76, 1008, 190).
+const juce::Rectangle<float> nextSeedButton { 770.0f, 18.0f, 30.0f, 26.0f };
 const juce::Rectangle<float> melodyDisplay { 46.0f, 76.0f, 1008.0f, 190.0f };
 
 // The sequencer writes silence, and with no transport from the holder it
@@ -227,27 +252,22 @@ int pulse (Run& run)
     run.take (silenceCheck());
     run.cpuUse (3s);
 
-    // NEW MELODY draws a new seed from 1 … 9999; in the rare case it draws
-    // the one already set nothing changes, so it may take a second click.
-    juce::Image melody;
-    for (int click = 0; click < 3 && ! melody.isValid(); ++click)
-    {
-        run.click (newMelodyButton.getCentre());
-        melody = run.pictureOnceChanged ("new-melody", melodyDisplay, opened);
-    }
+    // ">" moves from the first seed to the second: a new melody.
+    run.click (nextSeedButton.getCentre());
+    const auto melody = run.pictureOnceChanged ("next-seed", melodyDisplay, opened);
     if (! melody.isValid())
     {
-        run.fail ("the melody display did not change after clicks on NEW MELODY");
+        run.fail ("the melody display did not change after a click on \">\"");
         return 1;
     }
-    run.summary ("a click on NEW MELODY changed the melody display");
+    run.summary ("a click on \">\" changed the melody display");
 
     if (! run.close())
         return 1;
     const auto state = readSavedState (run.settings());
     const auto seed = state != nullptr ? stateValue (*state, "seed") : juce::String();
-    if (seed.isEmpty() || seed.getIntValue() == 1)
-        run.fail ("the saved seed is \"" + seed.toStdString() + "\", not the new one");
+    if (seed.getIntValue() != 2)
+        run.fail ("the saved seed is \"" + seed.toStdString() + "\", not 2");
 
     run.start();
     if (run.pictureOnceSame ("restarted", melodyDisplay, melody).isValid())

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -102,9 +103,24 @@ std::optional<WindowInfo> Screen::waitForWindow (const std::string& title, std::
 
 juce::Image Screen::capture (const WindowInfo& window)
 {
-    const auto& b = window.bounds;
-    XImage* shot = XGetImage (display, window.id, 0, 0, (unsigned) b.getWidth(), (unsigned) b.getHeight(),
-                              AllPlanes, ZPixmap);
+    return capture (window, window.bounds.withZeroOrigin());
+}
+
+juce::Image Screen::captureScreen()
+{
+    const auto screen = DefaultScreenOfDisplay (display);
+    return capture ({ DefaultRootWindow (display), { 0, 0, WidthOfScreen (screen), HeightOfScreen (screen) } },
+                    { 0, 0, WidthOfScreen (screen), HeightOfScreen (screen) });
+}
+
+juce::Image Screen::capture (const WindowInfo& window, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (window.bounds.withZeroOrigin());
+    if (area.isEmpty())
+        return {};
+
+    XImage* shot = XGetImage (display, window.id, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                              (unsigned) area.getHeight(), AllPlanes, ZPixmap);
     if (shot == nullptr)
         return {};
 
@@ -121,9 +137,9 @@ juce::Image Screen::capture (const WindowInfo& window)
         return (juce::uint8) (value * 255 / top);
     };
 
-    juce::Image image (juce::Image::RGB, b.getWidth(), b.getHeight(), false);
-    for (int y = 0; y < b.getHeight(); ++y)
-        for (int x = 0; x < b.getWidth(); ++x)
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto p = XGetPixel (shot, x, y);
             image.setPixelAt (x, y, juce::Colour (channel (p, shot->red_mask),
@@ -209,6 +225,26 @@ bool nearlySamePixels (const juce::Image& a, const juce::Image& b)
             if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
                 ++differing;
     return differing * 1000 < (long) a.getWidth() * a.getHeight() * 5;
+}
+
+
+bool looksTheSame (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    auto far = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) > 16; };
+    long differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            if (far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen()) || far (p.getBlue(), q.getBlue()))
+                ++differing;
+        }
+    return differing * 10000 <= (long) a.getWidth() * a.getHeight() * 5;
 }
 
 } // namespace vellmark::e2e

@@ -38,6 +38,12 @@ public:
 
     juce::Image capture (const WindowInfo& window);
 
+    // Part of a window (in the window's own pixels), quicker than the whole.
+    juce::Image capture (const WindowInfo& window, juce::Rectangle<int> area);
+
+    // The whole screen, whatever windows it shows.
+    juce::Image captureScreen();
+
     // Captures until two pictures in a row are nearly the same (the window
     // has finished painting; a blinking lamp may still change) and show more
     // than one colour (a window not painted yet is plain), or until the
@@ -63,5 +69,10 @@ bool plain (const juce::Image& image);
 
 // All but at most 0.5 % of the pixels are the same.
 bool nearlySamePixels (const juce::Image& a, const juce::Image& b);
+
+// Shows the same thing: at most 0.05 % of the pixels differ by more than 16
+// levels in a channel. A picture drawn in pieces after a change and one drawn
+// whole at a start can differ slightly at the edges of shapes.
+bool looksTheSame (const juce::Image& a, const juce::Image& b);
 
 } // namespace vellmark::e2e

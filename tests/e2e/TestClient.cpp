@@ -91,15 +91,18 @@ void TestClient::connectTo (const std::string& program, bool takesInput)
     }
 }
 
-Take TestClient::take (const Stereo& signal, int frames, const std::function<void()>& whileRecording)
+Take TestClient::take (const Stereo& signal, int frames, const std::function<bool()>& whileRecording)
 {
+    using Clock = std::chrono::steady_clock;
+    const int capacity = frames + (whileRecording ? maxWaitFrames : 0);
+
     Take result;
-    result.recorded.left.assign ((size_t) frames, 0.0f);
-    result.recorded.right.assign ((size_t) frames, 0.0f);
+    result.recorded.left.assign ((size_t) capacity, 0.0f);
+    result.recorded.right.assign ((size_t) capacity, 0.0f);
 
     playing = &signal;
     recording = &result.recorded;
-    length = frames;
+    length = capacity;
     position = 0;
     started = false;
     done = false;
@@ -108,24 +111,38 @@ Take TestClient::take (const Stereo& signal, int frames, const std::function<voi
 
     // JACK's dummy backend runs in real time: allow the take's length plus
     // time for a late start.
-    const auto seconds = (double) frames / jack_get_sample_rate (client);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (seconds * 1000) + 5000);
+    const auto rate = (double) jack_get_sample_rate (client);
+    const auto allow = [rate] (int n) { return std::chrono::milliseconds ((int) (n / rate * 1000.0) + 5000); };
+    auto deadline = Clock::now() + allow (frames);
 
-    while (! started && std::chrono::steady_clock::now() < deadline)
+    while (! started && Clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
 
     if (started && whileRecording)
-        whileRecording();
+    {
+        result.called = whileRecording();
 
-    while (! done && std::chrono::steady_clock::now() < deadline)
+        // From here on, `frames` more (the callback only ever moves forward).
+        const int from = std::min (position.load(), capacity - frames);
+        length = result.called ? from + frames : from;
+        deadline = Clock::now() + allow (frames);
+    }
+    else
+    {
+        length = frames;
+    }
+
+    while (! done && Clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     armed = false;
     while (inCycle)
         std::this_thread::yield();
 
-    result.finished = done;
+    result.finished = done && result.called;
     result.xruns = xruns.load() - xrunsBefore;
+    result.recorded.left.resize ((size_t) std::min (position.load(), length.load()));
+    result.recorded.right.resize (result.recorded.left.size());
     playing = nullptr;
     recording = nullptr;
     return result;
@@ -157,19 +174,20 @@ void TestClient::process (jack_nframes_t frames)
     if (armed && ! done)
     {
         started = true;
-        const int n = std::min ((int) frames, length - position);
-        const int fromSignal = std::clamp (playing->size() - position, 0, n);
+        const int at = position.load();
+        const int n = std::max (0, std::min ((int) frames, length.load() - at));
+        const int fromSignal = std::clamp (playing->size() - at, 0, n);
         if (fromSignal > 0)
         {
-            std::copy_n (playing->left.data() + position, fromSignal, out[0]);
-            std::copy_n (playing->right.data() + position, fromSignal, out[1]);
+            std::copy_n (playing->left.data() + at, fromSignal, out[0]);
+            std::copy_n (playing->right.data() + at, fromSignal, out[1]);
         }
 
-        std::copy_n (in[0], n, recording->left.data() + position);
-        std::copy_n (in[1], n, recording->right.data() + position);
+        std::copy_n (in[0], n, recording->left.data() + at);
+        std::copy_n (in[1], n, recording->right.data() + at);
 
-        position += n;
-        if (position >= length)
+        position = at + n;
+        if (at + n >= length.load())
             done = true;
     }
     inCycle = false;

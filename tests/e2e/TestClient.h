@@ -28,6 +28,7 @@ struct Take
     Stereo recorded;
     int xruns = 0;          // reported by JACK during the take
     bool finished = false;  // the whole length was recorded
+    bool called = true;     // `whileRecording` (if any) returned true
 };
 
 class TestClient
@@ -48,9 +49,15 @@ public:
     void connectTo (const std::string& program, bool takesInput);
 
     // Plays `signal` into the program and records `frames` samples of its
-    // output, starting at the same cycle. `whileRecording` runs on the calling
-    // thread once recording has begun.
-    Take take (const Stereo& signal, int frames, const std::function<void()>& whileRecording = {});
+    // output, starting at the same cycle.
+    //
+    // `whileRecording`, when given, runs on the calling thread once recording
+    // has begun, and may take its time (up to `maxWaitFrames`, waiting for
+    // something to show): the `frames` then count from the moment it returns,
+    // so what it set off is recorded whole however long it took. When it
+    // returns false the take ends there, unjudged.
+    static constexpr int maxWaitFrames = 48000 * 15;
+    Take take (const Stereo& signal, int frames, const std::function<bool()>& whileRecording = {});
 
 private:
     static int processCallback (jack_nframes_t frames, void* self);
@@ -64,9 +71,9 @@ private:
     // Set up by take() before it arms the callback; read on JACK's thread.
     const Stereo* playing = nullptr;
     Stereo* recording = nullptr;
-    int length = 0;
+    std::atomic<int> length { 0 };
     std::atomic<bool> armed { false }, started { false }, done { false }, inCycle { false };
-    int position = 0;
+    std::atomic<int> position { 0 }; // advanced by the callback only
 
     std::atomic<int> xruns { 0 };
 };
