@@ -341,12 +341,21 @@ TEST_F (EchoEditorTest, WindowScalesThePanelAsAWhole)
     EXPECT_EQ (editor.panel.getTransform().mat00, 1.0f);
 }
 
+// The pedal behind the controls of a fresh editor, painted once. The body is
+// cached per panel, so only separate editors show whether painting itself
+// gives the same pixels.
+juce::Image paintOfFreshPanel()
+{
+    EchoProcessor echo;
+    EchoEditor editor (echo);
+    return vellui::test::render (editor.panel.getWidth(), editor.panel.getHeight(),
+                                 [&] (juce::Graphics& g) { editor.panel.paint (g); });
+}
+
 TEST_F (EchoEditorTest, PaintsThePedal)
 {
-    auto paintPanel = [&] { return vellui::test::render (editor.panel.getWidth(), editor.panel.getHeight(),
-                                                         [&] (juce::Graphics& g) { editor.panel.paint (g); }); };
-    const auto first = paintPanel();
-    EXPECT_TRUE (vellui::test::identical (first, paintPanel()));
+    const auto first = paintOfFreshPanel();
+    EXPECT_TRUE (vellui::test::identical (first, paintOfFreshPanel()));
     vellui::test::keepForViewing (first, "echo-panel");
 
     // Engaged, with a fresh echo flash and the delay synced.

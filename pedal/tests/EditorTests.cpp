@@ -433,18 +433,25 @@ TEST (PedalEditor, OddDescriptionsAreHarmless)
     EXPECT_NEAR (alphaOf (editor, "level"), 0.45f, 0.005f);
 }
 
+// The editor of a fresh processor, engaged, with the meter lamp at a fixed
+// reading, painted once. The panel body is cached per editor, so only
+// separate editors show whether painting itself gives the same pixels.
+juce::Image paintOfFreshEditor (const PedalCase& c)
+{
+    auto processor = c.make();
+    pedal::Editor editor (*processor);
+    processor->meter.store (0.7f);
+    editor.timerCallback();
+    return vellui::test::render (editor);
+}
+
 TEST (PedalEditor, PaintsTheSamePixelsEveryTime)
 {
     for (const auto& c : realPedals())
     {
         SCOPED_TRACE (c.name);
-        auto processor = c.make();
-        pedal::Editor editor (*processor);
-        processor->meter.store (0.7f);
-        editor.timerCallback();
-
-        const auto first = vellui::test::render (editor);
-        EXPECT_TRUE (vellui::test::identical (first, vellui::test::render (editor)));
+        const auto first = paintOfFreshEditor (c);
+        EXPECT_TRUE (vellui::test::identical (first, paintOfFreshEditor (c)));
         EXPECT_EQ (vellui::test::opaqueBounds (first, 254), first.getBounds());
         vellui::test::keepForViewing (first, juce::String (c.name) + "-editor");
     }
