@@ -6,6 +6,7 @@
 #include "echo/TapTempo.h"
 #include "echo/tests/EchoTestKit.h"
 #include "tests/support/AllocationCounter.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 
 #include <climits>
@@ -447,6 +448,21 @@ TEST_F (EchoEditorTest, PaintsThePedal)
     const auto half = vellui::test::render (editor);
     EXPECT_EQ (half.getBounds(), juce::Rectangle<int> (0, 0, 320, 250));
     vellui::test::keepForViewing (half, "echo-editor-half");
+}
+
+// The pedal at its design size on its first preset, engaged, with a fresh
+// echo flash, against the picture in echo/tests/golden.
+TEST (EchoEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+
+    EchoProcessor echo;
+    EchoEditor editor (echo);
+    echo.echoFlash.store (1.0f);
+    editor.timerCallback();
+
+    EXPECT_TRUE (vellui::test::matchesGolden (vellui::test::render (editor), vellui::test::goldenFolder(), "echo"));
 }
 
 } // namespace

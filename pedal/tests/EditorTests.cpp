@@ -7,6 +7,7 @@
 #include "spring/SpringProcessor.h"
 #include "sweep/SweepProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,11 @@ struct PedalCase
     bool comboBox;                      // else one toggle
     juce::Rectangle<int> columnControl; // the choice box or the toggle
 };
+
+void PrintTo (const PedalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<PedalCase> realPedals()
 {
@@ -456,5 +462,22 @@ TEST (PedalEditor, PaintsTheSamePixelsEveryTime)
         vellui::test::keepForViewing (first, juce::String (c.name) + "-editor");
     }
 }
+
+// Each pedal at its design size on its first preset, with lit lamps, against
+// the picture in pedal/tests/golden.
+class PedalEditorGolden : public ::testing::TestWithParam<PedalCase>
+{
+};
+
+TEST_P (PedalEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+    EXPECT_TRUE (vellui::test::matchesGolden (paintOfFreshEditor (GetParam()), vellui::test::goldenFolder(),
+                                              GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P (RealPedals, PedalEditorGolden, ::testing::ValuesIn (realPedals()),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "pulse/PulseEditor.h"
 #include "pulse/Seed.h"
 #include "tests/support/StateBlobs.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 #include "ui/tests/RepaintRecorder.h"
 
@@ -495,6 +496,18 @@ TEST (PulseProcessor, CreatesItsOwnEditor)
     PulseProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
     EXPECT_NE (dynamic_cast<PulseEditor*> (editor.get()), nullptr);
+}
+
+// The unit at its design size with the default melody, stopped, against the
+// picture in pulse/tests/golden.
+TEST (PulseEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    EXPECT_TRUE (vellui::test::matchesGolden (render (editor), vellui::test::goldenFolder(), "pulse"));
 }
 
 } // namespace
