@@ -22,3 +22,13 @@ function(vellmark_add_benchmark name)
     add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.002)
     set_tests_properties(${name}_smoke PROPERTIES TIMEOUT 600 LABELS bench)
 endfunction()
+
+# vellmark_golden_references(<test>)
+#
+# Gives a test executable the golden-image check (ui/tests/Golden.h) and the
+# folder of its reference pictures: tests/golden beside the calling
+# CMakeLists.txt. tools/update-golden paints the references anew.
+function(vellmark_golden_references name)
+    target_link_libraries(${name} PRIVATE vellui_golden)
+    target_compile_definitions(${name} PRIVATE VELLMARK_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
+endfunction()

@@ -54,19 +54,19 @@ bool PulseEditor::Display::hasChanged() const
     return ! painted || snapshot() != shown;
 }
 
-void PulseEditor::Display::show (const pulse::DisplayState& state)
+void PulseEditor::Display::updateTexts (const pulse::DisplayState& state)
 {
     // The texts are built again only when what they say has changed.
-    if (! painted || state.rootNote != shown.rootNote || state.scale != shown.scale
-        || state.progression != shown.progression || state.seed != shown.seed)
+    if (! hasTexts || state.rootNote != texts.rootNote || state.scale != texts.scale
+        || state.progression != texts.progression || state.seed != texts.seed)
         caption = pulse::captionText (state.rootNote, state.scale, state.progression, state.seed);
 
-    if (! painted || state.progression != shown.progression || state.playing != shown.playing
-        || state.chord != shown.chord)
+    if (! hasTexts || state.progression != texts.progression || state.playing != texts.playing
+        || state.chord != texts.chord)
         chordRow = "CHORDS  " + pulse::chordRowText (state.progression, state.playing, state.chord);
 
-    shown = state;
-    painted = true;
+    texts = state;
+    hasTexts = true;
 }
 
 void PulseEditor::Display::paint (juce::Graphics& g)
@@ -79,9 +79,19 @@ void PulseEditor::Display::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 6.0f, 1.5f);
 
-    show (snapshot());
+    const auto state = snapshot();
+    updateTexts (state);
 
-    const auto roll = pulse::pianoRoll (shown);
+    // An expose of part of the display leaves the rest as it was: only a
+    // paint of the whole counts as shown, so the timer still repaints the
+    // rest when the state moved on.
+    if (g.getClipBounds().contains (getLocalBounds()))
+    {
+        shown = state;
+        painted = true;
+    }
+
+    const auto roll = pulse::pianoRoll (state);
     const int n = roll.columns;
     const float gridW = std::max (0.0f, w - 56.0f);
     const float gridH = std::max (0.0f, h - 42.0f);
@@ -95,7 +105,7 @@ void PulseEditor::Display::paint (juce::Graphics& g)
 
     for (int k = roll.lowNote; k <= roll.highNote; ++k)
     {
-        if ((k - shown.rootNote) % 12 != 0)
+        if ((k - state.rootNote) % 12 != 0)
             continue;
 
         const float y = rowTop (k);
@@ -116,7 +126,7 @@ void PulseEditor::Display::paint (juce::Graphics& g)
         }
     }
 
-    const int playingStep = shown.playingStep;
+    const int playingStep = state.playingStep;
     const bool stepLit = playingStep >= 0 && playingStep < n;
 
     if (stepLit)
@@ -133,12 +143,12 @@ void PulseEditor::Display::paint (juce::Graphics& g)
         if (note == pulse::PianoRoll::rest)
             continue;
 
-        const auto& s = shown.pattern.steps[(size_t) i];
+        const auto& s = state.pattern.steps[(size_t) i];
         const bool current = stepLit && i == playingStep;
         const float x = gridLeft + (float) i * stepW + 1.5f;
         const float y = rowTop (note) + 1.0f;
         const float bh = std::max (rowH - 2.0f, 3.0f);
-        const float bw = pulse::blockWidth (s, shown.gate, stepW);
+        const float bw = pulse::blockWidth (s, state.gate, stepW);
 
         g.setColour ((current ? colours::cream : colours::amber).withAlpha (s.velocity * 0.55f + 0.45f));
         g.fillRoundedRectangle (x, y, bw, bh, 2.0f);

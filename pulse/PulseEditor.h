@@ -27,6 +27,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // Every 33 ms: repaints the display when what it shows has changed.
+    void timerCallback() override;
+
     // The unit's face: wooden body, screws, title and section titles. The
     // parent of every control.
     class Panel : public juce::Component
@@ -44,17 +47,19 @@ public:
         void paint (juce::Graphics&) override;
 
         // Reads what the processor publishes; true when it differs from
-        // what was last painted.
+        // what was last painted over the whole display.
         bool hasChanged() const;
 
     private:
         pulse::DisplayState snapshot() const;
-        void show (const pulse::DisplayState&);
+        void updateTexts (const pulse::DisplayState&);
 
         PulseProcessor& processorRef;
-        pulse::DisplayState shown;           // as last painted
-        juce::String caption, chordRow;      // texts of `shown`
-        bool painted = false;
+        pulse::DisplayState shown;           // as last painted whole
+        bool painted = false;                // `shown` holds a whole paint
+        pulse::DisplayState texts;           // what the texts below say
+        juce::String caption, chordRow;
+        bool hasTexts = false;
         const juce::Font labelFont, textFont;
     };
 
@@ -87,8 +92,6 @@ public:
     };
 
 private:
-    void timerCallback() override;
-
     PulseProcessor& processorRef;
     vellui::LookAndFeel lnf;
     Panel panel;

@@ -6,6 +6,7 @@
 #include "tests/support/StateBlobs.h"
 #include "ui/WoodPanel.h"
 #include "ui/PanelDrawing.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,20 @@ TEST (Editor, PanelPaintsTheSamePixelsTwice)
 
     e.editor.setSize (1800, 900);
     vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_1800");
+}
+
+// The drum machine at its design size with its default pattern, stopped,
+// the kick's lamp lit, against the picture in drums/tests/golden.
+TEST (DrumEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+
+    DrumProcessor drums;
+    DrumEditor editor (drums);
+    drums.voiceActivity[0].store (1.0f);
+
+    EXPECT_TRUE (vellui::test::matchesGolden (vellui::test::render (editor), vellui::test::goldenFolder(), "drums"));
 }
 
 } // namespace

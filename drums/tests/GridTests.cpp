@@ -5,6 +5,7 @@
 #include "drums/tests/EditorRig.h"
 #include "tests/support/AllocationCounter.h"
 #include "ui/tests/Render.h"
+#include "ui/tests/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -219,31 +220,16 @@ TEST (Grid, ClicksInTheScaledWindowReachTheGrid)
 }
 
 //==============================================================================
-// Records the areas a component asks to have repainted.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    juce::Array<juce::Rectangle<int>> areas;
-    bool all = false;
-
-    RepaintRecorder() { areas.ensureStorageAllocated (64); }
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return all = true, false; }
-    bool invalidate (const juce::Rectangle<int>& area) override { return areas.add (area), false; }
-    void releaseResources() override {}
-};
-
 TEST (Grid, TimerRepaintsOnlyWhatChangedWithoutAllocating)
 {
     EditorRig e;
     auto& drums = e.rig.drums;
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new vellui::test::RepaintRecorder();
     e.grid.setCachedComponentImage (recorder);
 
     const auto tick = [&]
     {
-        recorder->areas.clearQuick();
-        recorder->all = false;
+        recorder->forget();
         ScopedAllocationCounter allocations;
         e.editor.timerCallback();
         EXPECT_EQ (allocations.count(), 0u);

@@ -6,6 +6,7 @@
 #include "echo/TapTempo.h"
 #include "echo/tests/EchoTestKit.h"
 #include "tests/support/AllocationCounter.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 
 #include <climits>
@@ -149,6 +150,73 @@ TEST_F (EchoEditorTest, OpensOnItsPanelWithEveryControlBound)
     EXPECT_EQ (plainOf (echo, "hold"), 1.0f);
     editor.footswitch.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (plainOf (echo, "bypass"), 1.0f);
+}
+
+// A knob's tooltip is on its slider; a lamp has none.
+juce::String tooltipOf (juce::Component& control)
+{
+    if (auto* knob = dynamic_cast<vellui::Knob*> (&control))
+        return knob->slider.getTooltip();
+
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (&control))
+        return client->getTooltip();
+
+    return {};
+}
+
+TEST_F (EchoEditorTest, PlacesEveryControlWithItsTooltip)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Component* control;
+        juce::Rectangle<int> bounds;    // on the panel
+        bool large;                     // drawn 1.35 times larger about its centre
+        const char* tooltip;            // "" for none
+    };
+
+    // In stacking order.
+    const Row rows[] {
+        { "Time", editor.knobs[0], { 80, 113, 90, 110 }, true,
+          "Delay time in ms. Dimmed while Sync follows the song tempo; turning it switches Sync to Free." },
+        { "Repeats", editor.knobs[1], { 210, 113, 90, 110 }, true,
+          "Feedback. Past 10 the echoes grow on their own: turn Time for siren sweeps." },
+        { "Tone", editor.knobs[2], { 340, 113, 90, 110 }, true, "" },
+        { "Mix", editor.knobs[3], { 470, 113, 90, 110 }, true, "" },
+        { "Mode", editor.knobs[4], { 40, 268, 104, 104 }, false, "" },
+        { "Wow", editor.knobs[5], { 160, 268, 80, 104 }, false, "" },
+        { "Width", editor.knobs[6], { 250, 268, 80, 104 }, false, "" },
+        { "Output", editor.knobs[7], { 340, 268, 80, 104 }, false, "" },
+        { "sync box", &editor.syncBox, { 432, 290, 158, 26 }, false,
+          "Free: Time knob sets the delay. A note value: the delay follows the song tempo." },
+        { "TAP", &editor.tapButton, { 432, 328, 76, 30 }, false, "Tap twice or more in time to set the delay." },
+        { "HOLD", &editor.holdButton, { 514, 328, 76, 30 }, false,
+          "Loops the echoes you hear now, forever. New input is not recorded." },
+        { "echo lamp", &editor.echoLight, { 572, 262, 20, 20 }, false, "" },
+        { "preset box", &editor.presetBox, { 430, 47, 132, 26 }, false, "" },
+        { "<", &editor.prevButton, { 398, 46, 28, 28 }, false, "" },
+        { ">", &editor.nextButton, { 566, 46, 28, 28 }, false, "" },
+        { "footswitch", &editor.footswitch, { 286, 394, 68, 68 }, false, "Bypass. Echoes already playing ring out." },
+        { "status lamp", &editor.statusLight, { 150, 378, 100, 100 }, false, "" },
+    };
+
+    juce::Array<juce::Component*> stacked;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_NE (row.control, nullptr);
+        stacked.add (row.control);
+
+        EXPECT_EQ (row.control->getBounds(), row.bounds);
+        EXPECT_TRUE (row.control->isVisible());
+        EXPECT_EQ (row.control->getTransform(),
+                   row.large ? juce::AffineTransform::scale (1.35f, 1.35f, (float) row.bounds.getCentreX(), 168.0f)
+                             : juce::AffineTransform());
+        EXPECT_EQ (tooltipOf (*row.control), row.tooltip);
+    }
+
+    EXPECT_EQ (editor.panel.getChildren(), stacked);
 }
 
 TEST_F (EchoEditorTest, TimeDragFreesTheDelayOnlyWhileSynced)
@@ -341,12 +409,21 @@ TEST_F (EchoEditorTest, WindowScalesThePanelAsAWhole)
     EXPECT_EQ (editor.panel.getTransform().mat00, 1.0f);
 }
 
+// The pedal behind the controls of a fresh editor, painted once. The body is
+// cached per panel, so only separate editors show whether painting itself
+// gives the same pixels.
+juce::Image paintOfFreshPanel()
+{
+    EchoProcessor echo;
+    EchoEditor editor (echo);
+    return vellui::test::render (editor.panel.getWidth(), editor.panel.getHeight(),
+                                 [&] (juce::Graphics& g) { editor.panel.paint (g); });
+}
+
 TEST_F (EchoEditorTest, PaintsThePedal)
 {
-    auto paintPanel = [&] { return vellui::test::render (editor.panel.getWidth(), editor.panel.getHeight(),
-                                                         [&] (juce::Graphics& g) { editor.panel.paint (g); }); };
-    const auto first = paintPanel();
-    EXPECT_TRUE (vellui::test::identical (first, paintPanel()));
+    const auto first = paintOfFreshPanel();
+    EXPECT_TRUE (vellui::test::identical (first, paintOfFreshPanel()));
     vellui::test::keepForViewing (first, "echo-panel");
 
     // Engaged, with a fresh echo flash and the delay synced.
@@ -371,6 +448,21 @@ TEST_F (EchoEditorTest, PaintsThePedal)
     const auto half = vellui::test::render (editor);
     EXPECT_EQ (half.getBounds(), juce::Rectangle<int> (0, 0, 320, 250));
     vellui::test::keepForViewing (half, "echo-editor-half");
+}
+
+// The pedal at its design size on its first preset, engaged, with a fresh
+// echo flash, against the picture in echo/tests/golden.
+TEST (EchoEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+
+    EchoProcessor echo;
+    EchoEditor editor (echo);
+    echo.echoFlash.store (1.0f);
+    editor.timerCallback();
+
+    EXPECT_TRUE (vellui::test::matchesGolden (vellui::test::render (editor), vellui::test::goldenFolder(), "echo"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "spring/SpringProcessor.h"
 #include "sweep/SweepProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,11 @@ struct PedalCase
     bool comboBox;                      // else one toggle
     juce::Rectangle<int> columnControl; // the choice box or the toggle
 };
+
+void PrintTo (const PedalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<PedalCase> realPedals()
 {
@@ -433,21 +439,45 @@ TEST (PedalEditor, OddDescriptionsAreHarmless)
     EXPECT_NEAR (alphaOf (editor, "level"), 0.45f, 0.005f);
 }
 
+// The editor of a fresh processor, engaged, with the meter lamp at a fixed
+// reading, painted once. The panel body is cached per editor, so only
+// separate editors show whether painting itself gives the same pixels.
+juce::Image paintOfFreshEditor (const PedalCase& c)
+{
+    auto processor = c.make();
+    pedal::Editor editor (*processor);
+    processor->meter.store (0.7f);
+    editor.timerCallback();
+    return vellui::test::render (editor);
+}
+
 TEST (PedalEditor, PaintsTheSamePixelsEveryTime)
 {
     for (const auto& c : realPedals())
     {
         SCOPED_TRACE (c.name);
-        auto processor = c.make();
-        pedal::Editor editor (*processor);
-        processor->meter.store (0.7f);
-        editor.timerCallback();
-
-        const auto first = vellui::test::render (editor);
-        EXPECT_TRUE (vellui::test::identical (first, vellui::test::render (editor)));
+        const auto first = paintOfFreshEditor (c);
+        EXPECT_TRUE (vellui::test::identical (first, paintOfFreshEditor (c)));
         EXPECT_EQ (vellui::test::opaqueBounds (first, 254), first.getBounds());
         vellui::test::keepForViewing (first, juce::String (c.name) + "-editor");
     }
 }
+
+// Each pedal at its design size on its first preset, with lit lamps, against
+// the picture in pedal/tests/golden.
+class PedalEditorGolden : public ::testing::TestWithParam<PedalCase>
+{
+};
+
+TEST_P (PedalEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+    EXPECT_TRUE (vellui::test::matchesGolden (paintOfFreshEditor (GetParam()), vellui::test::goldenFolder(),
+                                              GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P (RealPedals, PedalEditorGolden, ::testing::ValuesIn (realPedals()),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "pedal/PresetControls.h"
 #include "ui/ComboItems.h"
 #include "ui/tests/Render.h"
+#include "ui/tests/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,30 @@ TEST (Light, HaloOnlyWhenLit)
 
 TEST (Light, ShowRepaintsOnlyOnAVisibleChange)
 {
+    struct Step { float target; float level; bool repainted; };
+    const Step steps[] = {
+        { 0.005f, 0.0f, false },
+        { 0.5f, 0.5f, true },
+        { 0.509f, 0.5f, false },
+        { 0.495f, 0.5f, false },
+        { 0.52f, 0.52f, true },
+        { 0.0f, 0.0f, true },
+    };
+
     pedal::Light light (false);
-    light.show (0.005f);
-    EXPECT_EQ (light.level, 0.0f);
-    light.show (0.5f);
-    EXPECT_EQ (light.level, 0.5f);
-    light.show (0.509f);
-    EXPECT_EQ (light.level, 0.5f);
+    light.setBounds (0, 0, 20, 20);
+    light.setVisible (true); // a hidden component asks for no repaint
+    auto* recorder = new vellui::test::RepaintRecorder();
+    light.setCachedComponentImage (recorder);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.target);
+        recorder->forget();
+        light.show (step.target);
+        EXPECT_EQ (light.level, step.level);
+        EXPECT_EQ (recorder->repainted(), step.repainted);
+    }
 }
 
 TEST (Footswitch, CapSinksWhilePressed)

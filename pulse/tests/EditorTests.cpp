@@ -1,7 +1,9 @@
 #include "pulse/PulseEditor.h"
 #include "pulse/Seed.h"
 #include "tests/support/StateBlobs.h"
+#include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
+#include "ui/tests/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,73 @@ TEST (PulseEditor, DisplayDrawsTheMelodyWhereItsRowsAre)
     EXPECT_FALSE (display.hasChanged());
 }
 
+// An expose of part of the display does not count as showing a new state:
+// the next tick still repaints the display, so no part of it stays stale.
+TEST (PulseEditor, OnlyAWholePaintOfTheDisplayCountsAsShown)
+{
+    using Expose = std::function<void (Rig&)>;
+    const auto exposeOf = [] (juce::Rectangle<int> area) -> Expose
+    {
+        return [area] (Rig& rig)
+        {
+            auto& display = rig.display();
+            render (display.getWidth(), display.getHeight(), [&] (juce::Graphics& g)
+            {
+                g.reduceClipRegion (area);
+                display.paintEntireComponent (g, true);
+            });
+        };
+    };
+
+    struct Case
+    {
+        const char* name;
+        Expose paint;
+        bool repaintedAtTheTick;
+    };
+
+    const Case cases[] = {
+        { "the whole display", exposeOf ({ 0, 0, 1008, 190 }), false },
+        { "its left half", exposeOf ({ 0, 0, 504, 190 }), true },
+        { "the caption row", exposeOf ({ 14, 168, 980, 16 }), true },
+        { "all but its last column", exposeOf ({ 0, 0, 1007, 190 }), true },
+        { "the whole window at 1.5 times", [] (Rig& rig)
+          {
+              rig.editor->setSize (1650, 822);
+              render (*rig.editor);
+          }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        auto& display = rig.display();
+        render (display);
+        rig.processor.setSeed (77);
+        c.paint (rig);
+
+        // Watched only around the ticks: a parent paints a cached image in
+        // place of the component.
+        const auto tickRepaints = [&]
+        {
+            auto* recorder = new vellui::test::RepaintRecorder();
+            display.setCachedComponentImage (recorder);
+            recorder->forget(); // installing it repaints
+            rig.editor->timerCallback();
+            const bool repainted = recorder->repainted();
+            display.setCachedComponentImage (nullptr);
+            return repainted;
+        };
+
+        EXPECT_EQ (tickRepaints(), c.repaintedAtTheTick);
+
+        // A whole paint shows it; then the ticks are quiet.
+        render (display);
+        EXPECT_FALSE (tickRepaints());
+    }
+}
+
 TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
 {
     Rig rig;
@@ -427,6 +496,18 @@ TEST (PulseProcessor, CreatesItsOwnEditor)
     PulseProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
     EXPECT_NE (dynamic_cast<PulseEditor*> (editor.get()), nullptr);
+}
+
+// The unit at its design size with the default melody, stopped, against the
+// picture in pulse/tests/golden.
+TEST (PulseEditorGolden, MatchesTheReference)
+{
+    vellui::test::GoldenFonts fonts;
+    ASSERT_TRUE (fonts.ready());
+
+    PulseProcessor processor;
+    PulseEditor editor (processor);
+    EXPECT_TRUE (vellui::test::matchesGolden (render (editor), vellui::test::goldenFolder(), "pulse"));
 }
 
 } // namespace

@@ -74,6 +74,76 @@ Clip clipOf (const Pattern& pattern, const PlaySettings& settings, int bars)
     return readClip (clipBytes (pattern, settings, bars));
 }
 
+// The note events of a clip's melody track (its second track) in the order
+// the file holds them, read from the bytes themselves: JUCE's MidiFile puts
+// note-offs before note-ons of the same tick whatever order the file has.
+std::vector<Note> notesAsWritten (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    std::vector<Note> notes;
+    bool broken = false;
+
+    const auto byteAt = [&] (size_t at) -> int
+    {
+        if (at < size)
+            return data[at];
+
+        broken = true;
+        return 0;
+    };
+    const auto sizeAt = [&] (size_t at) { return (size_t) byteAt (at) << 24 | (size_t) byteAt (at + 1) << 16
+                                               | (size_t) byteAt (at + 2) << 8 | (size_t) byteAt (at + 3); };
+
+    // The header chunk, then the meta track, then the melody.
+    size_t chunk = 8 + sizeAt (4);
+    chunk += 8 + sizeAt (chunk + 4);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) data + chunk, 4), "MTrk");
+
+    const size_t end = chunk + 8 + sizeAt (chunk + 4);
+    size_t at = chunk + 8;
+    int tick = 0;
+    int status = 0;
+
+    const auto number = [&]
+    {
+        int value = 0;
+
+        for (int b = 0x80; (b & 0x80) != 0 && ! broken;)
+        {
+            b = byteAt (at++);
+            value = (value << 7) | (b & 0x7f);
+        }
+
+        return value;
+    };
+
+    while (at < end && ! broken)
+    {
+        tick += number();
+
+        if ((byteAt (at) & 0x80) != 0)
+            status = byteAt (at++); // else the running status holds
+
+        if (status == 0xff)
+        {
+            ++at;           // meta type
+            at += (size_t) number();
+            continue;
+        }
+
+        const int kind = status & 0xf0;
+        EXPECT_TRUE (kind == 0x80 || kind == 0x90) << "status " << status << " at tick " << tick;
+        EXPECT_EQ (status & 0x0f, 0) << "channel 1";
+        const int note = byteAt (at++);
+        const int velocity = byteAt (at++);
+        notes.push_back ({ tick, kind == 0x90, note, velocity });
+    }
+
+    EXPECT_FALSE (broken) << "the track runs past the end of the file";
+    return notes;
+}
+
 // The processor's defaults: key A, octave 2, Minor, "i VI III VII", 1/16, gate 0.5.
 PlaySettings defaults()
 {
@@ -223,9 +293,10 @@ TEST (MidiClip, RepeatedPitchEndsTheEarlierNoteWhereItStartsAgain)
         settings.stepPpq = 0.25;
         const int note = pulse::noteFor (3, 0, pulse::scales()[0].intervals, 45);
 
-        const auto clip = clipOf (pattern, settings, 1);
-        ASSERT_GE (clip.notes.size(), 4u);
-        const std::vector<Note> firstFour (clip.notes.begin(), clip.notes.begin() + 4);
+        // In the file's own order: at tick 240 the note-off comes first.
+        const auto notes = notesAsWritten (clipBytes (pattern, settings, 1));
+        ASSERT_GE (notes.size(), 4u);
+        const std::vector<Note> firstFour (notes.begin(), notes.begin() + 4);
         EXPECT_EQ (firstFour, (std::vector<Note> { on (0, note, 100), off (240, note), on (240, note, 100),
                                                    off (240 + (int) (c.gate * 240), note) }));
     }

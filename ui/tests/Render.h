@@ -97,6 +97,17 @@ juce::Image repaintedOver (const juce::Image& image, juce::Rectangle<int> area, 
     return again;
 }
 
+// Writes `image` as a PNG file, replacing any file of that name. Returns
+// false when the file could not be written.
+inline bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
 // Writes `image`, enlarged by `zoom`, as <dir>/<name>.png when the
 // environment variable VELLUI_RENDER_DIR names a directory; otherwise does
 // nothing. For looking at the kit's drawings by eye.
@@ -110,14 +121,7 @@ inline void keepForViewing (const juce::Image& image, const juce::String& name, 
     const auto big = zoom > 1 ? image.rescaled (image.getWidth() * zoom, image.getHeight() * zoom,
                                                 juce::Graphics::lowResamplingQuality)
                               : image;
-    const juce::File file = juce::File (dir).getChildFile (name + ".png");
-    file.deleteFile();
-
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-
-    if (out.openedOk())
-        png.writeImageToStream (big, out);
+    writePng (big, juce::File (dir).getChildFile (name + ".png"));
 }
 
 } // namespace vellui::test

@@ -1,0 +1,171 @@
+#include "ui/tests/Golden.h"
+
+#include "ui/tests/Render.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace vellui::test
+{
+
+// The look-and-feel JUCE asks for the typeface of every font: it hands out
+// the two faces read from their files for the default sans-serif name.
+class GoldenFonts::Faces : public juce::LookAndFeel_V4
+{
+public:
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+    {
+        if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() && regular != nullptr && bold != nullptr)
+            return font.isBold() ? bold : regular;
+
+        return juce::LookAndFeel_V4::getTypefaceForFont (font);
+    }
+
+    juce::Typeface::Ptr regular, bold;
+};
+
+namespace
+{
+const char* const fontFolder = "/usr/share/fonts/truetype/dejavu";
+
+juce::Typeface::Ptr readFace (const char* fileName, juce::String& missing)
+{
+    const auto file = juce::File (fontFolder).getChildFile (fileName);
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data) || data.isEmpty())
+    {
+        missing << file.getFullPathName() << " ";
+        return nullptr;
+    }
+
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+bool updating()
+{
+    const char* update = std::getenv ("VELLMARK_UPDATE_GOLDEN");
+    return update != nullptr && *update != 0 && std::strcmp (update, "0") != 0;
+}
+
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+} // namespace
+
+GoldenFonts::GoldenFonts() : faces (std::make_unique<Faces>())
+{
+    faces->regular = readFace ("DejaVuSans.ttf", missing);
+    faces->bold = readFace ("DejaVuSans-Bold.ttf", missing);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (faces.get());
+    juce::Typeface::clearTypefaceCache();
+}
+
+GoldenFonts::~GoldenFonts()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+}
+
+::testing::AssertionResult GoldenFonts::ready() const
+{
+    if (missing.isNotEmpty())
+        return ::testing::AssertionFailure() << "DejaVu Sans could not be read (tools/setup installs fonts-dejavu-core): "
+                                             << missing;
+
+    // JUCE must take the typefaces from here and from nowhere else.
+    const juce::Font regular (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    const juce::Font bold (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::bold);
+
+    if (regular.getTypefacePtr() != faces->regular || bold.getTypefacePtr() != faces->bold)
+        return ::testing::AssertionFailure() << "the default sans-serif typeface is not the DejaVu Sans read from "
+                                             << fontFolder;
+
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult matchesGolden (const juce::Image& image, const juce::File& references,
+                                          const juce::String& name, GoldenTolerance tolerance)
+{
+    const auto actual = image.convertedToFormat (juce::Image::RGB);
+    const auto reference = references.getChildFile (name + ".png");
+
+    if (updating())
+    {
+        if (! references.createDirectory() || ! writePng (actual, reference))
+            return ::testing::AssertionFailure() << "could not write " << reference.getFullPathName();
+
+        std::cout << "[ golden   ] wrote " << reference.getFullPathName() << std::endl;
+        return ::testing::AssertionSuccess();
+    }
+
+    const auto outputs = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto actualFile = outputs.getChildFile (name + "-actual.png");
+    const auto diffFile = outputs.getChildFile (name + "-diff.png");
+    actualFile.deleteFile();
+    diffFile.deleteFile();
+
+    const auto expected = juce::ImageFileFormat::loadFrom (reference);
+    const auto regenerate = "; after an intended change run tools/update-golden and look at the new reference";
+
+    if (! expected.isValid())
+    {
+        writePng (actual, actualFile);
+        return ::testing::AssertionFailure() << "no reference picture " << reference.getFullPathName()
+                                             << "; the panel as painted is " << actualFile.getFullPathName() << regenerate;
+    }
+
+    if (expected.getBounds() != actual.getBounds())
+    {
+        writePng (actual, actualFile);
+        return ::testing::AssertionFailure() << name << " is " << actual.getWidth() << " x " << actual.getHeight()
+                                             << ", its reference " << expected.getWidth() << " x " << expected.getHeight()
+                                             << "; the panel as painted is " << actualFile.getFullPathName() << regenerate;
+    }
+
+    juce::Image diff (juce::Image::RGB, actual.getWidth(), actual.getHeight(), false);
+    int differing = 0;
+    int worst = 0;
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < actual.getHeight(); ++y)
+    {
+        for (int x = 0; x < actual.getWidth(); ++x)
+        {
+            const auto want = expected.getPixelAt (x, y);
+            const int d = channelDifference (actual.getPixelAt (x, y), want);
+            worst = std::max (worst, d);
+
+            if (d > tolerance.levels)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = differing == 0 ? pixel : area.getUnion (pixel);
+                ++differing;
+                diff.setPixelAt (x, y, juce::Colour ((juce::uint8) std::max (128, d), 0, 0));
+            }
+            else
+            {
+                const auto grey = (juce::uint8) (want.getBrightness() * 85.0f);
+                diff.setPixelAt (x, y, juce::Colour (grey, grey, grey));
+            }
+        }
+    }
+
+    if (differing <= tolerance.pixels)
+        return ::testing::AssertionSuccess();
+
+    writePng (actual, actualFile);
+    writePng (diff, diffFile);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ from " << reference.getFullPathName() << " by more than "
+           << tolerance.levels << " levels (" << tolerance.pixels << " may), by up to " << worst << ", within x "
+           << area.getX() << ", y " << area.getY() << ", " << area.getWidth() << " x " << area.getHeight() << "; wrote " << actualFile.getFullPathName() << " and " << diffFile.getFullPathName()
+           << regenerate;
+}
+
+} // namespace vellui::test
