@@ -9,6 +9,9 @@ namespace
 {
 constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
 
+const juce::Identifier idId { "id" };
+const juce::Identifier valueId { "value" };
+
 // Our trees are two levels deep (root and "PARAM"); anything much deeper is
 // not ours, and JUCE's parser recurses once per level.
 constexpr int maxElementDepth = 8;
@@ -274,6 +277,18 @@ void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,
 {
     auto state = parameters.copyState();
 
+    // Each parameter's child holds the parameter's value. JUCE writes it into
+    // the child only once the parameter has changed, so a child loaded
+    // without a value, or with one the parameter cannot take exactly (0.25
+    // for a choice), would be saved as loaded if the parameter already held
+    // what it then took, and saved otherwise by a processor loading it fresh.
+    for (auto child : state)
+    {
+        if (auto* value = parameters.getRawParameterValue (child[idId].toString()))
+            if (! child.hasProperty (valueId) || (float) child[valueId] != value->load())
+                child.setProperty (valueId, value->load(), nullptr);
+    }
+
     for (auto& [name, value] : rootAttributes)
         state.setProperty (name, value, nullptr);
 
@@ -306,8 +321,6 @@ juce::ValueTree readStateBlob (const void* data, int sizeInBytes, const juce::Id
     xml->setTagName (rootType);
 
     auto tree = juce::ValueTree::fromXml (*xml);
-
-    static const juce::Identifier valueId { "value" };
 
     for (auto child : tree)
     {

@@ -199,6 +199,27 @@ TEST (StateBlob, DeeplyNestedStatesAreRefused)
     expectDeeplyNestedStatesRefused<ProbePedal> ("PEDAL");
 }
 
+// A state lacking a parameter's value, or holding one the parameter cannot
+// take exactly, is saved with the parameter's value whatever the processor
+// held before, so it saves the same bytes as a processor that loads it fresh.
+TEST (StateBlob, EveryParameterIsSavedWithItsValue)
+{
+    const auto blob = blobOf ("<PEDAL program=\"0\"><PARAM id=\"gain\"/><PARAM id=\"mode\" value=\"0.25\"/></PEDAL>");
+
+    ProbePedal fresh;
+    load (fresh, blob);
+    const auto text = xmlTextOf (stateOf (fresh));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"gain\" value=\"0.5\"/><PARAM id=\"mode\" value=\"0.0\"/>")) << text;
+
+    // Already at those values, and saved once.
+    ProbePedal used;
+    used.apvts.getParameter ("gain")->setValueNotifyingHost (used.apvts.getParameter ("gain")->convertTo0to1 (0.5f));
+    used.apvts.getParameter ("mode")->setValueNotifyingHost (0.0f);
+    stateOf (used);
+    load (used, blob);
+    EXPECT_EQ (xmlTextOf (stateOf (used)), text);
+}
+
 TEST (StateBlob, TextCheck)
 {
     struct Case { const char* text; bool acceptable; };
