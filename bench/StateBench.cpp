@@ -115,11 +115,22 @@ juce::String longValuesState (const juce::StringArray&, int)
     return text + "/>";
 }
 
+// The longest text: a saved state and a comment filling the rest, which the
+// parser reads through.
+juce::String longestTextState (const juce::StringArray&, int)
+{
+    const auto saved = typicalState();
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    const auto filler = (int) Limits::maxTextBytes - (int) text.getNumBytesAsUTF8() - 7;
+    return text + "<!--" + juce::String::repeatedString (" ", filler) + "-->";
+}
+
 void loadAndSaveLargest (benchmark::State& state, juce::String (*makeText) (const juce::StringArray&, int))
 {
     DrumProcessor drums;
     const auto ids = parameterIds (drums);
-    juce::MemoryBlock saved;
+    juce::MemoryBlock fresh, saved;
+    drums.getStateInformation (fresh);
     int run = 0;
 
     for (auto _ : state)
@@ -133,13 +144,14 @@ void loadAndSaveLargest (benchmark::State& state, juce::String (*makeText) (cons
         drums.getStateInformation (saved);
     }
 
-    if (saved.getSize() < 16384)
+    if (saved == fresh)
         state.SkipWithError ("the state was refused");
 
     state.SetLabel (juce::String ((int) saved.getSize()).toStdString() + " bytes saved");
 }
 BENCHMARK_CAPTURE (loadAndSaveLargest, manyNames, manyNamesState)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (loadAndSaveLargest, longValues, longValuesState)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (loadAndSaveLargest, longestText, longestTextState)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
