@@ -76,6 +76,8 @@ public:
     drums::Engine engine; // audio thread only
 
 private:
+    juce::String patternText() const;
+
     std::atomic<float>* rawParams[numParameters] {}; // in layout order
 
     // Audio thread only.

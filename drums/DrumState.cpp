@@ -22,7 +22,8 @@ void DrumProcessor::loadPatternPreset (int index)
     patternIndex.store (index);
 }
 
-void DrumProcessor::getStateInformation (juce::MemoryBlock& destData)
+// The grid as saved: one digit per cell, voice-major.
+juce::String DrumProcessor::patternText() const
 {
     juce::String cells;
     cells.preallocateBytes (numCells + 1);
@@ -31,13 +32,18 @@ void DrumProcessor::getStateInformation (juce::MemoryBlock& destData)
         for (auto& cell : row)
             cells << (int) cell.load();
 
-    pedal::writeStateBlob (apvts, destData, { { patternId, cells }, { patternIndexId, patternIndex.load() } });
+    return cells;
+}
+
+void DrumProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    pedal::writeStateBlob (apvts, destData, { { patternId, patternText() }, { patternIndexId, patternIndex.load() } });
 }
 
 void DrumProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The root must be of the type the processor gave its parameter tree.
-    auto tree = pedal::readStateBlob (data, sizeInBytes, apvts.state.getType());
+    auto tree = pedal::readStateBlob (data, sizeInBytes, apvts, { { patternId, patternText() }, { patternIndexId, patternIndex.load() } });
 
     if (! tree.isValid())
         return;

@@ -147,7 +147,7 @@ void EchoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void EchoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto tree = pedal::readStateBlob (data, sizeInBytes, echoType);
+    auto tree = pedal::readStateBlob (data, sizeInBytes, apvts, { { programId, currentProgram } });
 
     if (! tree.isValid())
         return;

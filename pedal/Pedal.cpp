@@ -117,7 +117,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto tree = readStateBlob (data, sizeInBytes, apvts.state.getType());
+    auto tree = readStateBlob (data, sizeInBytes, apvts, { { programId, currentProgram } });
 
     if (! tree.isValid())
         return;

@@ -21,18 +21,22 @@ void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,
                      juce::MemoryBlock& dest,
                      std::initializer_list<StateAttribute> rootAttributes);
 
-// Reads a blob and returns its tree when the root element is `rootType`
-// (compared without regard to case); otherwise an invalid tree. The text is
-// checked before parsing (see isAcceptableStateText). Parameter values that
-// are not finite numbers are dropped, so those parameters take their defaults.
-juce::ValueTree readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& rootType);
-
-// The check applied to the XML text before parsing: true for one well-formed
-// element tree nested no deeper than a parameter tree could be, with comments,
-// processing instructions and CDATA sections where XML allows them. A
-// document type or entity declaration, an unknown entity, text cut off
-// before the root's end, or anything else JUCE's parser would have to
-// recover from, is refused.
-bool isAcceptableStateText (const juce::String& xmlText);
+// Reads a blob for the processor whose parameter state is `parameters` and
+// which writes `rootAttributes` on the root (the attributes it gives
+// writeStateBlob; here only their kinds and lengths matter). Returns the tree
+// when the text is a state whose root element is the parameter tree's type,
+// compared without regard to case, read as StateTextReader.h says, and when
+// the state as the processor will save it again fits StateTextLimits (see
+// SavedStateSize.h), so that whatever is accepted loads again once saved.
+// Otherwise returns an invalid tree.
+//
+// Numbers the processor reads from the tree are kept only when clean (see
+// StateNumbers.h): a root attribute it writes as an int must be a whole
+// number, and is then held as an int; each child's "value" must be a number.
+// Others are dropped, so that attribute reads as missing and that parameter
+// takes its default.
+juce::ValueTree readStateBlob (const void* data, int sizeInBytes,
+                               const juce::AudioProcessorValueTreeState& parameters,
+                               std::initializer_list<StateAttribute> rootAttributes);
 
 } // namespace pedal

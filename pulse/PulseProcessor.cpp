@@ -309,7 +309,7 @@ void PulseProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PulseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto tree = pedal::readStateBlob (data, sizeInBytes, pulseType); tree.isValid())
+    if (auto tree = pedal::readStateBlob (data, sizeInBytes, apvts, {}); tree.isValid())
         apvts.replaceState (tree);
 }
 

@@ -1,9 +1,11 @@
 #include "pedal/StateBlob.h"
+#include "pedal/StateTextReader.h"
 #include "pedal/tests/ProbePedal.h"
 #include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 
 using namespace vellmark::test;
 
@@ -93,9 +95,7 @@ TEST (StateBlob, MalformedOrForeignBlobsChangeNothing)
     const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
     const juce::String good = header + "<PEDAL program=\"1\"><PARAM id=\"gain\" value=\"0.1\"/></PEDAL>";
 
-    juce::String deep = header + "<PEDAL>";
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
+    const auto deep = header + "<PEDAL>" + juce::String::repeatedString ("<a>", 50000);
 
     struct Case { const char* name; juce::MemoryBlock blob; };
     std::vector<Case> cases {
@@ -199,39 +199,88 @@ TEST (StateBlob, DeeplyNestedStatesAreRefused)
     expectDeeplyNestedStatesRefused<ProbePedal> ("PEDAL");
 }
 
-TEST (StateBlob, TextCheck)
+TEST (StateBlob, NumbersAreReadOnlyWhenClean)
 {
-    struct Case { const char* text; bool acceptable; };
+    struct Case { const char* program; const char* gain; int expectedProgram; float expectedGain; };
     const Case cases[] {
-        { "<PEDAL program=\"0\"><PARAM id=\"a\" value=\"1\"/></PEDAL>", true },
-        { "<A><B><C><D><E><F><G><H/></G></F></E></D></C></B></A>", true },
-        { "<A><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
-        { "<A x=\"/>\"><B x='>'/><C/><D/><E/><F/><G/><H/><I/></A>", true },
-        { "<A/>  ", true },
-        { "<A x=\"1\"", false },
-        { "<A></B>", false },
-        { "<A>text \" with a quote</A>", true },
-        { "<A x=\"&amp;&quot;&lt;&gt;&apos;&#9;&#x1F600;\"/>", true },
-        { "<A x=\"&x;\"/>", false },
-        { "<A>&#0;</A>", false },
-        { "<A><b \"/></A>", false },
-        { "<A x=\"1\"y=\"2\"/>", false },
-        // Comments, processing instructions and CDATA end where XML ends them.
-        { "<?xml version=\"1.0\"?> <!-- saved \" by hand --> <?note ' ?><A/>", true },
-        { "<A><!-- <B> --></A>", true },
-        { "<A><![CDATA[ <B> \" ]]></A>", true },
-        { "<A><!-- \" --><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
-        { "<A><![CDATA[ \" ]]><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></A>", false },
-        { "<A><!-- --></A><!-- ", false },
-        { "<A><![CDATA[ ]]</A>", false },
-        { "<A <!-- --> x=\"1\"/>", false },
-        { "<!DOCTYPE A><A/>", false },
-        { "<A><!ENTITY a \"x\"></A>", false },
+        { "7", "0.25", 7, 0.25f },
+        { "-2147483648", "+0.3", INT_MIN, 0.3f },
+        { "2147483647", "1e-1", INT_MAX, 0.1f },
+        { "1abc", "0.25abc", 0, 0.5f },          // the default, not 0.25
+        { " 2", " 0.25", 0, 0.5f },
+        { "1.0", "1e39", 0, 0.5f },
+        { "2147483648", "nan", 0, 0.5f },
+        { "0x10", "1e99999999999", 0, 0.5f },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.text);
-        EXPECT_EQ (pedal::isAcceptableStateText (c.text), c.acceptable);
+        SCOPED_TRACE (juce::String (c.program) + ", " + c.gain);
+        ProbePedal probe;
+        probe.setCurrentProgram (1);
+        load (probe, blobOf (juce::String ("<PEDAL program=\"") + c.program + "\"><PARAM id=\"gain\" value=\"" + c.gain + "\"/></PEDAL>"));
+        EXPECT_EQ (probe.getCurrentProgram(), c.expectedProgram);
+        EXPECT_FLOAT_EQ (plain (probe, "gain"), c.expectedGain);
+    }
+}
+
+// A state lacking a parameter's value, or holding one the parameter cannot
+// take exactly, is saved with the parameter's value whatever the processor
+// held before, so it saves the same bytes as a processor that loads it fresh.
+TEST (StateBlob, EveryParameterIsSavedWithItsValue)
+{
+    const auto blob = blobOf ("<PEDAL program=\"0\"><PARAM id=\"gain\"/><PARAM id=\"mode\" value=\"0.25\"/></PEDAL>");
+
+    ProbePedal fresh;
+    load (fresh, blob);
+    const auto text = xmlTextOf (stateOf (fresh));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"gain\" value=\"0.5\"/><PARAM id=\"mode\" value=\"0.0\"/>")) << text;
+
+    // Already at those values, and saved once.
+    ProbePedal used;
+    used.apvts.getParameter ("gain")->setValueNotifyingHost (used.apvts.getParameter ("gain")->convertTo0to1 (0.5f));
+    used.apvts.getParameter ("mode")->setValueNotifyingHost (0.0f);
+    stateOf (used);
+    load (used, blob);
+    EXPECT_EQ (xmlTextOf (stateOf (used)), text);
+}
+
+// The limits count a state as the processor will save it again: with a child
+// for each of the probe's five parameters and its "program".
+TEST (StateBlob, LimitsCountWhatTheProcessorAdds)
+{
+    using Limits = pedal::StateTextLimits;
+    const auto children = [] (int n) { return "<PEDAL>" + juce::String::repeatedString ("<b/>", n) + "</PEDAL>"; };
+    const auto rootAttributes = [] (int n)
+    {
+        juce::String text ("<PEDAL");
+        for (int i = 0; i < n; ++i)
+            text << " a" << i << "=\"1\"";
+        return text + "/>";
+    };
+
+    struct Case { const char* name; juce::String text; bool accepted; };
+    const Case cases[] {
+        { "most foreign children", children (Limits::maxElements - 6), true },
+        { "one more", children (Limits::maxElements - 5), false },
+        { "most foreign root attributes", rootAttributes (Limits::maxAttributesPerElement - 1), true },
+        { "one more", rootAttributes (Limits::maxAttributesPerElement), false },
+        { "most on a parameter without a value", "<PEDAL><PARAM id=\"gain\" a=\"1\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" f=\"1\"/></PEDAL>", true },
+        { "one more", "<PEDAL><PARAM id=\"gain\" a=\"1\" b=\"1\" c=\"1\" d=\"1\" e=\"1\" f=\"1\" g=\"1\"/></PEDAL>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProbePedal probe;
+        probe.setCurrentProgram (1);
+        const auto before = stateOf (probe);
+        load (probe, blobOf (c.text));
+        const auto after = stateOf (probe);
+        EXPECT_EQ (after != before, c.accepted);
+
+        ProbePedal again;
+        load (again, after);
+        EXPECT_EQ (stateOf (again), after);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vellmark::test
@@ -26,18 +27,43 @@ inline juce::String xmlTextOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
 }
 
-// A blob around any text: "VC2!", the length field (the text's length unless
-// given), the text and a zero byte.
+// A blob around any bytes: "VC2!", the length field (the number of bytes
+// unless given), the bytes and a zero byte.
+inline juce::MemoryBlock blobOfBytes (const void* text, size_t numBytes,
+                                      std::optional<int> lengthField = {},
+                                      juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (lengthField.value_or ((int) numBytes));
+    out.write (text, numBytes);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock blobOfBytes (const std::string& text, std::optional<int> lengthField = {})
+{
+    return blobOfBytes (text.data(), text.size(), lengthField);
+}
+
+// A blob around any text.
 inline juce::MemoryBlock blobOf (const juce::String& xmlText,
                                  std::optional<int> lengthField = {},
                                  juce::uint32 magic = 0x21324356)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt (lengthField.value_or ((int) xmlText.getNumBytesAsUTF8()));
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    return blobOfBytes (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8(), lengthField, magic);
+}
+
+// `s` `times` times over.
+inline std::string repeated (const std::string& s, int times)
+{
+    std::string out;
+    out.reserve (s.size() * (size_t) times);
+
+    for (int i = 0; i < times; ++i)
+        out += s;
+
+    return out;
 }
 
 inline void load (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
@@ -63,9 +89,7 @@ inline std::vector<NamedText> deeplyNestedStates (const juce::String& root)
         { "behind a stray quote in a tag", "<b \"/>" },
     };
 
-    juce::String nesting;
-    for (int i = 0; i < 50000; ++i)
-        nesting << "<a>";
+    const auto nesting = juce::String::repeatedString ("<a>", 50000);
 
     std::vector<NamedText> texts;
     for (auto& [name, cover] : covers)
