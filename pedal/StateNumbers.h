@@ -2,8 +2,8 @@
 
 // The numbers a processor reads from its state, taken strictly. JUCE's
 // conversions read text leniently ("1abc" as 1, " 2" as 2), and some text
-// makes them overflow an int ("-2147483648" among them); a number read one way and saved another would
-// not survive the next load the same.
+// makes them overflow an int ("-2147483648" among them); a number read one
+// way and saved another would not survive the next load the same.
 
 #include <juce_core/juce_core.h>
 
