@@ -14,8 +14,6 @@ namespace
 {
 using Limits = StateTextLimits;
 
-const juce::Identifier idId { "id" };
-const juce::Identifier valueId { "value" };
 const juce::Identifier parameterType { "PARAM" };
 
 // What JUCE's writer puts before the root.

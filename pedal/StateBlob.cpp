@@ -11,9 +11,6 @@ namespace pedal
 namespace
 {
 constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
-
-const juce::Identifier idId { "id" };
-const juce::Identifier valueId { "value" };
 } // namespace
 
 void writeStateBlob (juce::AudioProcessorValueTreeState& parameters,

@@ -14,6 +14,10 @@ namespace pedal
 
 using StateAttribute = std::pair<juce::Identifier, juce::var>;
 
+// Each parameter's child in the tree: its "id" and its "value".
+inline const juce::Identifier idId { "id" };
+inline const juce::Identifier valueId { "value" };
+
 // Replaces `dest` with the blob of the parameter tree (every parameter's
 // current value), the attributes set on the copy's root. The live tree is
 // not changed.
