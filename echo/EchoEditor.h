@@ -29,7 +29,6 @@ public:
     public:
         void paint (juce::Graphics& g) override;
 
-    private:
         pedal::CachedPanelBody body; // lamps and knobs repaint over a copy
     };
 

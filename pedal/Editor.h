@@ -40,9 +40,10 @@ public:
 
         void paint (juce::Graphics& g) override;
 
+        CachedPanelBody cachedBody;
+
     private:
         Editor& owner;
-        CachedPanelBody cachedBody;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
     };

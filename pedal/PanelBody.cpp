@@ -159,6 +159,7 @@ void CachedPanelBody::paint (juce::Graphics& g, const PanelBody& body, int width
         painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) width,
                                                             (float) pixelHeight / (float) height));
         paintPanelBody (painter, body, width, height);
+        ++drawCount;
     }
 
     g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) pixelWidth,

@@ -40,8 +40,12 @@ class CachedPanelBody
 public:
     void paint (juce::Graphics& g, const PanelBody& body, int width, int height);
 
+    // How many times the body has been drawn into the copy.
+    int draws() const noexcept { return drawCount; }
+
 private:
     juce::Image image;
+    int drawCount = 0;
 };
 
 } // namespace pedal

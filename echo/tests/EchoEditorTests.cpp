@@ -450,6 +450,21 @@ TEST_F (EchoEditorTest, PaintsThePedal)
     vellui::test::keepForViewing (half, "echo-editor-half");
 }
 
+// A lamp's repaint copies the body: it is drawn once per size of the window.
+TEST_F (EchoEditorTest, DrawsItsBodyOnceUntilResized)
+{
+    vellui::test::render (editor);
+    echo.echoFlash.store (1.0f);
+    editor.timerCallback();
+    vellui::test::render (editor);
+    EXPECT_EQ (editor.panel.body.draws(), 1);
+
+    editor.setSize (960, 750);
+    vellui::test::render (editor);
+    vellui::test::render (editor);
+    EXPECT_EQ (editor.panel.body.draws(), 2);
+}
+
 // The pedal at its design size on its first preset, engaged, with a fresh
 // echo flash, against the picture in echo/tests/golden.
 TEST (EchoEditorGolden, MatchesTheReference)

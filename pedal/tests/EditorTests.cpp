@@ -451,6 +451,25 @@ juce::Image paintOfFreshEditor (const PedalCase& c)
     return vellui::test::render (editor);
 }
 
+// A lamp's repaint copies the body: it is drawn once per size of the window.
+TEST (PedalEditor, DrawsItsBodyOnceUntilResized)
+{
+    DriveProcessor drive;
+    pedal::Editor editor (drive);
+    const auto& body = editor.panel.cachedBody;
+
+    vellui::test::render (editor);
+    drive.meter.store (0.7f);
+    editor.timerCallback();
+    vellui::test::render (editor);
+    EXPECT_EQ (body.draws(), 1);
+
+    editor.setSize (1245, 750);
+    vellui::test::render (editor);
+    vellui::test::render (editor);
+    EXPECT_EQ (body.draws(), 2);
+}
+
 TEST (PedalEditor, PaintsTheSamePixelsEveryTime)
 {
     for (const auto& c : realPedals())

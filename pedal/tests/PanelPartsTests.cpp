@@ -181,6 +181,7 @@ TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
         const auto first = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
         const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
         EXPECT_TRUE (vellui::test::identical (first, again));
+        EXPECT_EQ (cached.draws(), 1);
 
         // Painted at the device's pixel size, the copy lands pixel for pixel.
         EXPECT_TRUE (vellui::test::identical (direct, first));
