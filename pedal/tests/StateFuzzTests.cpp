@@ -1,6 +1,6 @@
 // A few seconds of states mutated from the six programs' real saved states.
 // Whatever a program accepts it saves in a form that loads again to the same
-// bytes; whatever it refuses leaves it as it was.
+// bytes; whatever it refuses leaves it as it was, byte for byte.
 
 #include "pedal/tests/SixPrograms.h"
 
@@ -18,6 +18,12 @@ namespace
 {
 constexpr juce::int64 fuzzSeed = 0x5eed2026;
 constexpr int casesPerProgram = 2000;
+
+// A share of accepted cases far from what the mutations give (about one in
+// seven) means the reader refuses what it should read, or the processors
+// change on states they should refuse.
+constexpr double fewestAccepted = 0.05;
+constexpr double mostAccepted = 0.5;
 
 // Pieces of markup and bytes that took a parser somewhere it should not go.
 const char* const markup[] {
@@ -121,38 +127,81 @@ TEST (StateFuzz, MutatedSavedStatesLoadSafely)
 
     for (const auto& program : sixPrograms())
     {
-        const auto fresh = stateOf (*program.make());
         std::vector<juce::MemoryBlock> seeds;
 
         for (auto& state : savedStatesOf (program, random, 2))
             seeds.push_back (std::move (state.blob));
 
+        // Two processors holding states of their own, alike but for every
+        // parameter, which an accepted state sets in both. Each case loads
+        // into both: one that leaves the first as it was was refused and
+        // must leave the second as it was too; one that was accepted must
+        // leave both holding the same.
+        auto first = program.make();
+        program.choosePreset (*first, random.nextInt (program.numPresets));
+        program.makeOwn (*first, random);
+        randomiseParameters (*first, random);
+        auto second = program.make();
+        load (*second, stateOf (*first));
+        randomiseParameters (*second, random);
+        const auto firstHeld = stateOf (*first);
+        const auto secondHeld = stateOf (*second);
+        int acceptedHere = 0;
+
         for (int i = 0; i < casesPerProgram; ++i)
         {
             const auto blob = mutated (seeds[(size_t) random.nextInt ((int) seeds.size())], random);
-            auto processor = program.make();
+            const auto failure = [&] (const char* what, const juce::MemoryBlock& saved)
+            {
+                return std::string (program.name) + ", case " + std::to_string (i) + ": " + what
+                     + "\nmutated: " + juce::String::toHexString (blob.getData(), (int) blob.getSize(), 0).toStdString()
+                     + "\nsaved: " + xmlTextOf (saved).toStdString();
+            };
 
             const auto loadStart = std::chrono::steady_clock::now();
-            load (*processor, blob);
+            load (*first, blob);
             slowestLoad = std::max (slowestLoad, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - loadStart).count());
+            load (*second, blob);
 
-            const auto saved = stateOf (*processor);
+            const auto saved = stateOf (*first);
+            const auto savedBySecond = stateOf (*second);
 
-            if (saved == fresh)
+            if (saved == firstHeld)
+            {
+                if (savedBySecond != secondHeld)
+                {
+                    ADD_FAILURE() << failure ("a refused state changed a processor that held another", savedBySecond);
+                    return;
+                }
                 continue;
+            }
 
-            ++accepted;
+            ++acceptedHere;
+
+            if (savedBySecond != saved)
+            {
+                ADD_FAILURE() << failure ("an accepted state left two processors holding different states", savedBySecond);
+                return;
+            }
+
             auto next = program.make();
             load (*next, saved);
 
             if (stateOf (*next) != saved)
             {
-                ADD_FAILURE() << program.name << ", case " << i << ": a state saved from the mutated one loads differently\n"
-                              << "mutated: " << juce::String::toHexString (blob.getData(), (int) blob.getSize(), 0)
-                              << "\nsaved: " << juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+                ADD_FAILURE() << failure ("a state saved from the mutated one loads differently", saved);
                 return;
             }
+
+            load (*first, firstHeld);
+            load (*second, secondHeld);
         }
+
+        const auto share = (double) acceptedHere / casesPerProgram;
+        EXPECT_GE (share, fewestAccepted) << program.name << " accepted " << acceptedHere << " of " << casesPerProgram;
+        EXPECT_LE (share, mostAccepted) << program.name << " accepted " << acceptedHere << " of " << casesPerProgram;
+        std::cout << program.name << ": " << acceptedHere << " accepted" << std::endl;
+        accepted += acceptedHere;
     }
 
     std::cout << 6 * casesPerProgram << " cases, " << accepted << " accepted, slowest load "
