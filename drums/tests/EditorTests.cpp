@@ -277,40 +277,19 @@ TEST (Editor, SequencerButtonFollowsAndSetsTheParameter)
 }
 
 //==============================================================================
-TEST (Editor, WindowKeepsTwoToOneBetweenHalfAndDoubleSize)
+// The kit's scaling at this panel's design size (its own tests hold the
+// rest); the grid scales with the panel.
+TEST (Editor, ScalesItsPanelToTheWindow)
 {
     EditorRig e;
     auto& editor = e.editor;
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1200, 600));
 
-    const struct
-    {
-        juce::Rectangle<int> asked, got;
-    } cases[] = {
-        { { 0, 0, 900, 450 }, { 0, 0, 900, 450 } },
-        { { 0, 0, 300, 150 }, { 0, 0, 600, 300 } },
-        { { 0, 0, 5000, 2500 }, { 0, 0, 2400, 1200 } },
-        { { 0, 0, 2400, 600 }, { 0, 0, 1200, 600 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        editor.setBoundsConstrained (c.asked);
-        EXPECT_EQ (editor.getBounds().withZeroOrigin(), c.got) << c.asked.toString();
-        EXPECT_EQ (editor.getWidth(), 2 * editor.getHeight());
-    }
-
-    // The panel keeps its design size and is scaled as a whole.
-    editor.setSize (900, 450);
+    editor.setBoundsConstrained ({ 0, 0, 300, 150 });
+    EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (0, 0, 600, 300));
     EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 1200, 600));
-    EXPECT_EQ (editor.panel.getTransform().mat00, 0.75f);
-    EXPECT_EQ (editor.panel.getTransform().mat11, 0.75f);
-    EXPECT_EQ (editor.getLocalArea (&editor.grid, editor.grid.getLocalBounds()), juce::Rectangle<int> (30, 61, 840, 257));
-
-    // A window of no size leaves the panel with a transform it can invert.
-    editor.setSize (0, 0);
-    EXPECT_FALSE (editor.panel.getTransform().isSingularity());
-    editor.setSize (2400, 1200);
-    EXPECT_EQ (editor.panel.getTransform().mat00, 2.0f);
+    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (0.5f));
+    EXPECT_EQ (editor.getLocalArea (&editor.grid, editor.grid.getLocalBounds()), juce::Rectangle<int> (20, 41, 560, 171));
 }
 
 TEST (Editor, PanelPaintsTheSamePixelsTwice)

@@ -372,41 +372,16 @@ TEST_F (EchoEditorTest, PresetBoxAppliesAndFollowsTheHost)
     EXPECT_NEAR (plainOf (echo, "mix"), 0.9f, 1e-5f);
 }
 
-TEST_F (EchoEditorTest, WindowScalesThePanelAsAWhole)
+// The kit's scaling at this panel's design size (its own tests hold the
+// rest).
+TEST_F (EchoEditorTest, ScalesItsPanelToTheWindow)
 {
-    struct Case
-    {
-        juce::Rectangle<int> asked;
-        int width, height;
-        float scale;
-    };
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 640, 500));
 
-    const Case cases[] {
-        { { 0, 0, 100, 100 }, 320, 250, 0.5f },       // the smallest window
-        { { 0, 0, 3000, 3000 }, 1280, 1000, 2.0f },   // the largest
-        { { 0, 0, 960, 700 }, 960, 750, 1.5f },       // kept at 1.28 : 1
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.asked.toString());
-        editor.setBoundsConstrained (c.asked);
-        EXPECT_EQ (editor.getWidth(), c.width);
-        EXPECT_EQ (editor.getHeight(), c.height);
-        EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 640, 500));
-        EXPECT_NEAR (editor.panel.getTransform().mat00, c.scale, 1e-4f);
-        EXPECT_NEAR (editor.panel.getTransform().mat11, c.scale, 1e-4f);
-    }
-
-    // Uniform: the smaller ratio wins.
-    editor.setSize (960, 500);
-    EXPECT_EQ (editor.panel.getTransform().mat00, 1.0f);
-
-    // A window of no size leaves the last scale rather than a transform
-    // without inverse.
-    editor.setSize (0, 0);
-    EXPECT_FALSE (editor.panel.getTransform().isSingularity());
-    EXPECT_EQ (editor.panel.getTransform().mat00, 1.0f);
+    editor.setBoundsConstrained ({ 0, 0, 3000, 3000 });
+    EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (0, 0, 1280, 1000));
+    EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 640, 500));
+    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (2.0f));
 }
 
 // The pedal behind the controls of a fresh editor, painted once. The body is

@@ -174,40 +174,18 @@ TEST (PedalEditor, ChoiceBoxAndToggleFollowTheirParameters)
     EXPECT_EQ (drive.apvts.getRawParameterValue ("autolevel")->load() > 0.5f, ! before);
 }
 
-TEST (PedalEditor, ResizesWithinLimitsAtTheDesignAspect)
+// The kit's scaling at this panel's design size (its own tests hold the
+// rest).
+TEST (PedalEditor, ScalesItsPanelToTheWindow)
 {
-    struct Case { juce::Rectangle<int> requested; juce::Rectangle<int> expected; };
-    const Case cases[] = {
-        { { 0, 0, 10000, 10000 }, { 0, 0, 1660, 1000 } },  // at most twice the design
-        { { 0, 0, 1, 1 }, { 0, 0, 415, 250 } },             // at least half
-        { { 0, 0, 1245, 750 }, { 0, 0, 1245, 750 } },
-        { { 0, 0, 1200, 500 }, { 0, 0, 1200, 723 } },       // the aspect ratio holds
-        { { 0, 0, 700, 300 }, { 0, 0, 700, 422 } },
-        { { 0, 0, 1000, 1000 }, { 0, 0, 1660, 1000 } },
-    };
-
     DriveProcessor drive;
     pedal::Editor editor (drive);
-    EXPECT_TRUE (editor.isResizable());
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 830, 500));
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.requested.toString());
-        editor.setBounds (0, 0, 830, 500);
-        editor.setBoundsConstrained (c.requested);
-        EXPECT_EQ (editor.getLocalBounds(), c.expected); // the constrainer may move it
-
-        const float s = juce::jmin (editor.getWidth() / 830.0f, editor.getHeight() / 500.0f);
-        EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 830, 500));
-        EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (s));
-    }
-
-    // A zero size keeps the last scale instead of a singular one.
-    editor.setSize (1245, 750);
-    editor.setSize (0, 0);
-    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1.5f));
-    editor.setSize (830, 0);
-    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1.5f));
+    editor.setBoundsConstrained ({ 0, 0, 10000, 10000 });
+    EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (0, 0, 1660, 1000));
+    EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 830, 500));
+    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (2.0f));
 }
 
 TEST (PedalEditor, NavigatesPresets)

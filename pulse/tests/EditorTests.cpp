@@ -162,36 +162,18 @@ TEST (PulseEditor, BarsBoxSetsTheClipLength)
     EXPECT_EQ (rig.barsBox().getSelectedId(), 3);
 }
 
-TEST (PulseEditor, ResizesWithinLimitsAtTheDesignsAspect)
+// The kit's scaling at this panel's design size (its own tests hold the
+// rest).
+TEST (PulseEditor, ScalesItsPanelToTheWindow)
 {
     Rig rig;
     auto& editor = *rig.editor;
-    EXPECT_EQ (editor.getWidth(), 1100);
-    EXPECT_EQ (editor.getHeight(), 548);
-    EXPECT_TRUE (editor.isResizable());
-
-    auto* constrainer = editor.getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 550);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 274);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 2200);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 1096);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1100.0 / 548.0);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1100, 548));
 
     editor.setBoundsConstrained ({ 0, 0, 5000, 5000 });
-    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 2200, 1096));
-    EXPECT_EQ (rig.panel().getTransform(), juce::AffineTransform::scale (2.0f));
+    EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (0, 0, 2200, 1096));
     EXPECT_EQ (rig.panel().getBounds(), juce::Rectangle<int> (0, 0, 1100, 548));
-
-    editor.setBoundsConstrained ({ 0, 0, 100, 40 });
-    EXPECT_EQ (editor.getWidth(), 550);
-    EXPECT_EQ (editor.getHeight(), 274);
-
-    // Another aspect: the smaller ratio, anchored at the top left.
-    editor.setSize (1650, 548);
-    EXPECT_EQ (rig.panel().getTransform(), juce::AffineTransform::scale (1.0f));
-    editor.setSize (1100, 822);
-    EXPECT_EQ (rig.panel().getTransform(), juce::AffineTransform::scale (1.0f));
+    EXPECT_EQ (rig.panel().getTransform(), juce::AffineTransform::scale (2.0f));
 }
 
 TEST (PulseEditor, LaysOutTwentyKnobsAndTheControls)
