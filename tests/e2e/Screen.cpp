@@ -1,5 +1,7 @@
 #include "tests/e2e/Screen.h"
 
+#include "tests/support/XTestClick.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -167,10 +169,7 @@ juce::Image Screen::waitForSteadyPicture (const WindowInfo& window, std::chrono:
 
 void Screen::click (juce::Point<int> point)
 {
-    XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
+    test::clickThroughXTest (display, point.x, point.y);
 }
 
 void Screen::requestClose (const WindowInfo& window)

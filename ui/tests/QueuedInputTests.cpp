@@ -1,40 +1,20 @@
 // Needs a real X display: the test starts its own Xvfb before JUCE opens it.
 
 #include "ui/QueuedInput.h"
-#include "ui/tests/XlibQueue.h"
 
-#include "tests/support/PrivateDisplay.h"
+#include "tests/support/DisplayEnvironment.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/XTestClick.h"
+#include "tests/support/XlibQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
 namespace
 {
-// Registered before the shared main's JUCE environment, so DISPLAY is set
-// before JUCE first looks for a display.
-class DisplayEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        display = std::make_unique<vellmark::test::PrivateDisplay> (
-            juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getChildFile ("vellmark-queued-input-xvfb.log").getFullPathName().toStdString());
-        ::setenv ("DISPLAY", display->name().c_str(), 1);
-        ASSERT_TRUE (vellui::test::internWindowManagerAtoms());
-    }
-
-    void TearDown() override { display.reset(); }
-
-private:
-    std::unique_ptr<vellmark::test::PrivateDisplay> display;
-};
-
-[[maybe_unused]] auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment (new DisplayEnvironment());
+// Set up before JUCE first looks for a display.
+[[maybe_unused]] const bool privateDisplay = vellmark::test::usePrivateDisplay ("vellmark-queued-input-xvfb.log");
 
 struct Target : juce::Component
 {
@@ -50,19 +30,8 @@ struct EditorTick : juce::Timer
     void timerCallback() override { vellui::handleQueuedInput(); }
 };
 
-void runFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs the message loop in short steps until `done` or the time is up.
-template <typename Condition>
-bool runUntil (Condition done, int milliseconds)
-{
-    for (int waited = 0; ! done() && waited < milliseconds; waited += 10)
-        runFor (10);
-    return done();
-}
+using vellmark::test::runFor;
+using vellmark::test::runUntil;
 
 constexpr int tick = 33;
 } // namespace
@@ -78,12 +47,12 @@ TEST (QueuedInput, AClickAlreadyInXlibsQueueIsHandledWithinATick)
 
     // The test's own connection clicks into the window, as a user would.
     const auto centre = target.getScreenBounds().getCentre();
-    ASSERT_TRUE (vellui::test::clickOnScreen (centre.x, centre.y));
+    ASSERT_TRUE (vellmark::test::clickOnScreen (centre.x, centre.y));
 
     // The events reach JUCE's connection. An Xlib call elsewhere on the
     // message thread then reads them into Xlib's queue without handling
     // them, as a sync during a paint does: the socket is empty again.
-    ASSERT_GT (vellui::test::readEventsIntoXlibsQueue(), 0);
+    ASSERT_GT (vellmark::test::readEventsIntoXlibsQueue(), 0);
 
     // Left alone, the message loop sleeps on the empty socket: the click
     // waits however long nothing else happens on the display.

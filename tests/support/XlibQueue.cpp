@@ -1,11 +1,9 @@
-#include "ui/tests/XlibQueue.h"
+#include "tests/support/XlibQueue.h"
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/extensions/XTest.h>
-
-namespace vellui::test
+namespace vellmark::test
 {
 
 bool internWindowManagerAtoms()
@@ -17,20 +15,6 @@ bool internWindowManagerAtoms()
     XInternAtom (ours, "WM_PROTOCOLS", False);
     XInternAtom (ours, "WM_DELETE_WINDOW", False);
     XInternAtom (ours, "WM_STATE", False);
-    XSync (ours, False);
-    XCloseDisplay (ours);
-    return true;
-}
-
-bool clickOnScreen (int x, int y)
-{
-    auto* ours = XOpenDisplay (nullptr);
-    if (ours == nullptr)
-        return false;
-
-    XTestFakeMotionEvent (ours, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent (ours, 1, True, CurrentTime);
-    XTestFakeButtonEvent (ours, 1, False, CurrentTime);
     XSync (ours, False);
     XCloseDisplay (ours);
     return true;
@@ -51,4 +35,4 @@ int readEventsIntoXlibsQueue()
     return x11->xEventsQueued (display, QueuedAlready);
 }
 
-} // namespace vellui::test
+} // namespace vellmark::test

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the queued-input test does on the X connections, kept apart from
-// GoogleTest, whose names Xlib's macros would clash with.
+// What tests in real windows do on JUCE's X connection and to the display
+// itself, kept apart from GoogleTest, whose names Xlib's macros would clash
+// with.
 
-namespace vellui::test
+namespace vellmark::test
 {
 
 // Interns the atoms a window manager would have made (WM_PROTOCOLS,
@@ -11,13 +12,9 @@ namespace vellui::test
 // otherwise set properties with no atom. Call once the display is up.
 bool internWindowManagerAtoms();
 
-// A left click at a point of the screen through the XTEST extension, sent
-// on a connection of the test's own; returns once the server has it.
-bool clickOnScreen (int x, int y);
-
 // Syncs JUCE's X connection, as a paint may: whatever the server has sent
 // it so far moves into Xlib's queue without being handled. Returns how many
 // events Xlib then holds; 0 when there is no display.
 int readEventsIntoXlibsQueue();
 
-} // namespace vellui::test
+} // namespace vellmark::test
