@@ -23,6 +23,13 @@ using namespace std::chrono_literals;
 // A take with xruns is repeated at most this often.
 constexpr int maxRepeats = 3;
 
+// The most CPU an idle window may use, in percent of one core, the audio
+// thread included. Idle programs measured up to 7 % on a quiet machine, 10 %
+// beside a parallel compile and 19 % with twice as many busy threads as
+// cores; 10 ms of work in each tick of a 33 ms editor timer measured 34 %.
+// The ceiling keeps room on both sides.
+constexpr double maxIdleCpu = 25.0;
+
 juce::File fileOf (const fs::path& p)
 {
     return juce::File (juce::String (p.string()));
@@ -328,8 +335,11 @@ double Run::cpuUse (std::chrono::milliseconds duration)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
 
     const double percent = 100.0 * (double) (after - before) / ticksPerSecond / elapsed.count();
-    summary ("CPU use with the window open and idle: " + decimals (percent, 1) + " % of one core over "
-             + decimals (elapsed.count(), 1) + " s (goal: at most 3 %)");
+    const auto measured = decimals (percent, 1) + " % of one core over " + decimals (elapsed.count(), 1) + " s";
+    const auto ceiling = "at most " + decimals (maxIdleCpu, 0) + " %";
+    summary ("CPU use with the window open and idle: " + measured + " (" + ceiling + ")");
+    if (percent > maxIdleCpu)
+        fail ("with the window open and idle the program used " + measured + ", " + ceiling + " allowed");
     return percent;
 }
 

@@ -91,7 +91,9 @@ public:
     // looksTheSame).
     bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
 
-    // CPU use of the program over `duration`, in percent of one core.
+    // CPU use of the program over `duration`, in percent of one core, with
+    // its window open and idle; a failure when that is above the ceiling
+    // for an idle window.
     double cpuUse (std::chrono::milliseconds duration);
 
     // A point of the panel's design on the screen, through the window's
