@@ -325,7 +325,7 @@ bool Run::sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<
     return a.isValid() && b.isValid() && looksTheSame (a.getClippedImage (area), b.getClippedImage (area));
 }
 
-double Run::cpuUse (std::chrono::milliseconds duration)
+void Run::checkIdleCpu (std::chrono::milliseconds duration)
 {
     const auto ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);
     const auto begin = std::chrono::steady_clock::now();
@@ -340,7 +340,6 @@ double Run::cpuUse (std::chrono::milliseconds duration)
     summary ("CPU use with the window open and idle: " + measured + " (" + ceiling + ")");
     if (percent > maxIdleCpu)
         fail ("with the window open and idle the program used " + measured + ", " + ceiling + " allowed");
-    return percent;
 }
 
 juce::Rectangle<int> Run::inPicture (juce::Rectangle<float> design) const

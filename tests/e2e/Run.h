@@ -91,10 +91,10 @@ public:
     // looksTheSame).
     bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
 
-    // CPU use of the program over `duration`, in percent of one core, with
-    // its window open and idle; a failure when that is above the ceiling
-    // for an idle window.
-    double cpuUse (std::chrono::milliseconds duration);
+    // Measures the program's CPU use over `duration` with its window open
+    // and idle, in percent of one core, writes it into the summary and fails
+    // when it is above the ceiling for an idle window.
+    void checkIdleCpu (std::chrono::milliseconds duration);
 
     // A point of the panel's design on the screen, through the window's
     // frame (JUCE draws its own border and title bar without a window manager)

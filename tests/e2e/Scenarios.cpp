@@ -96,7 +96,7 @@ int pedal (Run& run, const AudioCheck& check)
     run.start();
     const auto opened = run.picture ("window");
     run.take (check);
-    run.cpuUse (3s);
+    run.checkIdleCpu (3s);
     restartWithNextPreset (run, opened);
     return run.failed() ? 1 : 0;
 }
@@ -185,7 +185,7 @@ int drums (Run& run)
     for (const int voice : { closedHat, kick })
         run.take (auditionCheck (voice), clickPlate (run, voice));
     run.picture ("auditioned");
-    run.cpuUse (3s);
+    run.checkIdleCpu (3s);
 
     // The pattern survives a restart: one click on the last step of the last
     // row changes it.
@@ -250,7 +250,7 @@ int pulse (Run& run)
     run.start();
     const auto opened = run.picture ("window");
     run.take (silenceCheck());
-    run.cpuUse (3s);
+    run.checkIdleCpu (3s);
 
     // ">" moves from the first seed to the second: a new melody.
     run.click (nextSeedButton.getCentre());
