@@ -1,4 +1,5 @@
 #include "sweep/SweepEngine.h"
+#include "sweep/tests/SweepTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using vellmark::sweep::Controls;
 using vellmark::sweep::SweepEngine;
 using Transport = SweepEngine::Transport;
+using vellmark::test::noise;
 
 namespace
 {
@@ -403,11 +405,7 @@ TEST (SweepOutput, MixLawOutputLevelAndBypass)
     const double fs = 48000.0;
     const float gain = std::pow (10.0f, -6.0f / 20.0f);
 
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::vector<float> input ((size_t) fs / 4);
-    for (auto& v : input)
-        v = noise (random);
+    const auto input = noise ((int) fs / 4, 3, 0.5f);
 
     auto render = [&] (float mix, float bypass)
     {
@@ -453,11 +451,7 @@ TEST (SweepOutput, MixLawOutputLevelAndBypass)
 
 TEST (SweepOutput, MonoStreamFollowsTheLeftChannelOnly)
 {
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
-    std::vector<float> input (20000);
-    for (auto& v : input)
-        v = noise (random);
+    const auto input = noise (20000, 5, 0.3f);
 
     auto c = still (1.0f, 600.0f, 0.5f);
     c.envelope = 1.0f;
@@ -485,11 +479,7 @@ TEST (SweepOutput, MonoStreamFollowsTheLeftChannelOnly)
 TEST (SweepFilter, SilenceAfterAPrepareGivesSilence)
 {
     // Whatever the filters held before, a device restart clears them.
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
-    std::vector<float> loud (4800);
-    for (auto& v : loud)
-        v = noise (random);
+    const auto loud = noise (4800, 7, 0.8f);
 
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
@@ -519,11 +509,7 @@ TEST (SweepOutput, OutputMixAndBypassGlideOverTenMilliseconds)
     const auto k = 1.0 - std::exp (-1.0 / (0.01 * fs));
     constexpr size_t change = 480, length = 480 + 4800;
 
-    std::mt19937 random (11);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::vector<float> input (length);
-    for (auto& v : input)
-        v = noise (random);
+    const auto input = noise ((int) length, 11, 0.5f);
 
     auto render = [&] (const Controls& before, const Controls& after)
     {
