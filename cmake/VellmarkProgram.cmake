@@ -11,7 +11,8 @@
 # Makes one stand-alone program. <Target> is JUCE's shared-code library and
 # <Target>_Standalone the executable "<PRODUCT_NAME>". The JUCE modules come
 # from vellmark_juce; only JUCE's stand-alone client is compiled here. Every
-# program links the UI kit, which draws its panel.
+# program links the UI kit, which draws its panel, and runs the stand-alone
+# application of app/ in place of JUCE's own.
 function(vellmark_add_program target)
     cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE" "SOURCES;LIBS" ${ARGN})
 
@@ -27,4 +28,11 @@ function(vellmark_add_program target)
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vellui vellmark_juce)
+
+    # JUCE's stand-alone client leaves the application to the program
+    # (app/ProgramApp.cpp). Public, so that the client and the program's own
+    # sources see the same.
+    target_compile_definitions(${target} PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_sources(${target}_Standalone PRIVATE ${PROJECT_SOURCE_DIR}/app/ProgramApp.cpp)
+    target_link_libraries(${target}_Standalone PRIVATE vellmark_app)
 endfunction()

@@ -4,6 +4,8 @@
 // ("VC2!", a little-endian length, the single-line XML text, a zero byte)
 // around the parameter tree, whose root carries the program's own attributes.
 
+#include "pedal/StateTextReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <initializer_list>
@@ -17,6 +19,11 @@ using StateAttribute = std::pair<juce::Identifier, juce::var>;
 // Each parameter's child in the tree: its "id" and its "value".
 inline const juce::Identifier idId { "id" };
 inline const juce::Identifier valueId { "value" };
+
+// The largest blob the reader reads to its end: the envelope's eight bytes,
+// the longest text it accepts and the zero byte. Every state a program saves
+// fits (see readStateBlob).
+constexpr std::size_t maxStateBlobBytes = 8 + StateTextLimits::maxTextBytes + 1;
 
 // Replaces `dest` with the blob of the parameter tree (every parameter's
 // current value), the attributes set on the copy's root. The live tree is

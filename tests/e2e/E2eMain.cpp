@@ -1,9 +1,11 @@
-// The end-to-end test of one program: vellmark_e2e <program> <executable> <folder>
+// The end-to-end test of one program:
+//     vellmark_e2e <program> <executable> <folder> [unreadable-state]
 //
 // Starts a private X display, a private JACK server and the program in a
 // private home, plays and records through a JACK test client, clicks into the
 // window, takes pictures into <folder>, restarts the program and checks its
-// state came back.
+// state came back. With "unreadable-state" it starts the program from saved
+// states it cannot read instead.
 
 #include "tests/e2e/Scenarios.h"
 
@@ -11,14 +13,16 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 int main (int argc, char** argv)
 {
     using namespace vellmark::e2e;
 
-    if (argc != 4 || findProgram (argv[1]) == nullptr)
+    const bool unreadableState = argc == 5 && std::string (argv[4]) == "unreadable-state";
+    if ((argc != 4 && ! unreadableState) || findProgram (argv[1]) == nullptr)
     {
-        std::cerr << "usage: vellmark_e2e drive|spring|sweep|echo|pulse|drums <executable> <folder>\n";
+        std::cerr << "usage: vellmark_e2e drive|spring|sweep|echo|pulse|drums <executable> <folder> [unreadable-state]\n";
         return 2;
     }
 
@@ -36,7 +40,7 @@ int main (int argc, char** argv)
     int code = 1;
     try
     {
-        code = runScenario (*run);
+        code = unreadableState ? runUnreadableStateScenario (*run) : runScenario (*run);
     }
     catch (const std::exception& e)
     {

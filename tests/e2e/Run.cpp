@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -121,7 +122,7 @@ void Run::fail (const std::string& text)
         juce::PNGImageFormat().writeImageToStream (screen.captureScreen(), *stream);
 
     note ("the screen is in " + file.getFullPathName().toStdString() + ", the program's output in "
-          + (folder() / ("program-" + std::to_string (starts) + ".log")).string());
+          + logFile().string());
 }
 
 void Run::writeStacks (const fs::path& file)
@@ -155,6 +156,17 @@ fs::path Run::settings() const
     return settingsFile (session.home(), info.product);
 }
 
+fs::path Run::logFile() const
+{
+    return folder() / ("program-" + std::to_string (starts) + ".log");
+}
+
+std::string Run::output() const
+{
+    std::ifstream log (logFile());
+    return { std::istreambuf_iterator<char> (log), std::istreambuf_iterator<char>() };
+}
+
 void Run::openClient()
 {
     client = std::make_unique<TestClient> (session.jackServer(), "vellmark-e2e-" + std::to_string (++clients));
@@ -166,10 +178,17 @@ void Run::start()
     process = std::make_unique<Child> (Child::Options {
         { binary.string() },
         session.programEnvironment(),
-        (folder() / ("program-" + std::to_string (starts) + ".log")).string(),
+        logFile().string(),
         {} });
 
-    const auto shown = screen.waitForWindow (info.product, 30s);
+    // A program that ends before its window shows is not waited for.
+    std::optional<WindowInfo> shown;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (! shown && process->running() && std::chrono::steady_clock::now() < deadline)
+        shown = screen.waitForWindow (info.product, 100ms);
+    if (! shown && ! process->running())
+        throw std::runtime_error ("the program ended with code " + std::to_string (process->exitCode())
+                                  + " before its window showed");
     if (! shown)
         throw std::runtime_error (std::string ("no window \"") + info.product + "\" within 30 s");
     window = *shown;
@@ -207,15 +226,27 @@ void Run::start()
 bool Run::close()
 {
     screen.requestClose (window);
+    return waitForEnd ("the window's close request");
+}
+
+bool Run::interrupt()
+{
+    if (process->running())
+        ::kill (process->pid(), SIGINT);
+    return waitForEnd ("SIGINT");
+}
+
+bool Run::waitForEnd (const std::string& after)
+{
     if (! process->waitForExit (20s))
     {
-        fail ("the program did not end within 20 s of the window's close request");
+        fail ("the program did not end within 20 s of " + after);
         process->stop();
         return false;
     }
     if (process->exitCode() != 0)
     {
-        fail ("the program ended with code " + std::to_string (process->exitCode()) + " after the close request");
+        fail ("the program ended with code " + std::to_string (process->exitCode()) + " after " + after);
         return false;
     }
     return true;

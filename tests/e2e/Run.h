@@ -59,6 +59,13 @@ public:
     // to end; false (and a failure) when it does not end cleanly.
     bool close();
 
+    // Stops the program as Ctrl-C in its terminal does (SIGINT) and waits
+    // for it to end; false (and a failure) when it does not end cleanly.
+    bool interrupt();
+
+    // What the program has written to stdout and stderr since its last start.
+    std::string output() const;
+
     // Plays and records, repeating a take that had xruns (at most three
     // times); true when a take passed. `whileRecording` as in
     // TestClient::take: when it returns false (having said why through
@@ -112,6 +119,8 @@ public:
 
 private:
     void openClient();
+    bool waitForEnd (const std::string& after);
+    std::filesystem::path logFile() const;
     void writeStacks (const std::filesystem::path& file);
 
     const ProgramInfo& info;

@@ -91,6 +91,24 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
         stateHolds (run, { { "program", "1" } }, "after a restart");
 }
 
+// Ctrl-C in the terminal ends the program without saving the unit's state:
+// the preset chosen since the last close is not kept.
+void interruptWithNextPreset (Run& run)
+{
+    const auto& p = run.program();
+    run.start();
+    const auto shown = run.picture ("before-ctrl-c");
+    run.click (nextPresetButton (p));
+    if (! run.pictureOnceChanged ("next-preset-before-ctrl-c", presetName (p), shown).isValid())
+    {
+        run.fail ("the preset box did not change after a click on \">\"");
+        return;
+    }
+
+    if (run.interrupt() && stateHolds (run, { { "program", "1" } }, "after \">\" and Ctrl-C"))
+        run.summary ("Ctrl-C ended the program cleanly and left the state of the last close");
+}
+
 int pedal (Run& run, const AudioCheck& check)
 {
     run.start();
@@ -98,6 +116,8 @@ int pedal (Run& run, const AudioCheck& check)
     run.take (check);
     run.checkIdleCpu (3s);
     restartWithNextPreset (run, opened);
+    if (! run.failed())
+        interruptWithNextPreset (run);
     return run.failed() ? 1 : 0;
 }
 
@@ -280,6 +300,42 @@ int pulse (Run& run)
     return run.failed() ? 1 : 0;
 }
 } // namespace
+
+int runUnreadableStateScenario (Run& run)
+{
+    const std::string planted = "plantedByTheTest", plantedValue = "still here";
+    const std::vector<std::string> unreadable { "2147483648.VMjL", "-1.VMjL", "99999999999999999999.VMjL" };
+
+    for (size_t i = 0; i < unreadable.size(); ++i)
+    {
+        const auto& state = unreadable[i];
+        writeStartSettings (run.settings(), { { planted, plantedValue }, { "filterState", state } });
+        run.start();
+        run.picture ("unreadable-" + std::to_string (i + 1));
+        run.checkIdleCpu (3s);
+
+        const auto settings = run.settings().string();
+        const auto output = run.output();
+        if (output.find ("\"" + settings + "\" could not be read") != std::string::npos)
+            run.summary ("started from the saved state \"" + state + "\" and said it could not be read");
+        else
+            run.fail ("started from the saved state \"" + state + "\" without saying it could not be read: \""
+                      + output + "\"");
+
+        if (! run.close())
+            return 1;
+
+        const auto saved = readSavedState (run.settings());
+        if (saved == nullptr || ! saved->hasTagName (run.program().stateType))
+            run.fail ("no state of type " + std::string (run.program().stateType)
+                      + " saved when the window closed, after the state \"" + state + "\"");
+        if (settingsValue (run.settings(), planted) == juce::String (plantedValue))
+            run.summary ("the value planted beside it is still in the settings after the close");
+        else
+            run.fail ("the value planted beside the state \"" + state + "\" is gone from the settings");
+    }
+    return run.failed() ? 1 : 0;
+}
 
 int runScenario (Run& run)
 {
