@@ -1,7 +1,8 @@
-// What the pedal panel costs: a whole paint at the design size, and what a
-// moving lamp costs each timer tick, the repaint of the lamp's own area (the
-// panel body under it included).
+// What the pedal panel costs: a whole paint at the design size and at the
+// sizes a resize gives, and what a moving lamp costs each timer tick, the
+// repaint of the lamp's own area (the panel body under it included).
 
+#include "bench/EditorPaint.h"
 #include "drive/DriveProcessor.h"
 #include "pedal/Editor.h"
 
@@ -35,9 +36,16 @@ void paint (benchmark::State& state, juce::Rectangle<int> area)
     }
 }
 
-void WholePanel (benchmark::State& state)
+void WholeWindow (benchmark::State& state)
 {
-    paint (state, open().editor.getLocalBounds());
+    auto& o = open();
+    vellbench::paintWholeWindow (state, o.editor, o.editor.designWidth, o.editor.designHeight);
+}
+
+void WholeWindowResizing (benchmark::State& state)
+{
+    auto& o = open();
+    vellbench::paintWhileResizing (state, o.editor, o.editor.designWidth, o.editor.designHeight);
 }
 
 void MeterLamp (benchmark::State& state)
@@ -64,7 +72,8 @@ void TimerTick (benchmark::State& state)
     }
 }
 
-BENCHMARK (WholePanel)->Unit (benchmark::kMillisecond);
+BENCHMARK (WholeWindow)->Apply (vellbench::windowScales);
+BENCHMARK (WholeWindowResizing)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (MeterLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (StatusLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TimerTick)->Unit (benchmark::kMicrosecond);

@@ -310,8 +310,12 @@ TEST (Editor, PanelPaintsTheSamePixelsTwice)
     e.rig.drums.voiceActivity[4].store (0.4f);
     vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_playing");
 
-    e.editor.setSize (1800, 900);
-    vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_1800");
+    // The sizes a resize gives: an odd scale, one and a half and twice.
+    for (const int width : { 1644, 1800, 2400 })
+    {
+        e.editor.setSize (width, width / 2);
+        vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_" + juce::String (width));
+    }
 }
 
 // The drum machine at its design size with its default pattern, stopped,
