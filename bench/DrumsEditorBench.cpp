@@ -37,29 +37,17 @@ struct Window
 
 void TimerIdle (benchmark::State& state)
 {
-    Window w;
+    auto& w = vellbench::shared<Window>();
     w.editor.timerCallback();
 
     for (auto _ : state)
         w.editor.timerCallback();
 }
 
-void WholeWindow (benchmark::State& state)
-{
-    Window w;
-    vellbench::paintWholeWindow (state, w.editor, DrumEditor::designWidth, DrumEditor::designHeight);
-}
-
-void WholeWindowResizing (benchmark::State& state)
-{
-    Window w;
-    vellbench::paintWhileResizing (state, w.editor, DrumEditor::designWidth, DrumEditor::designHeight);
-}
-
 // A repaint of `areaInGrid` in a window of state.range (0) percent.
 void paintArea (benchmark::State& state, juce::Rectangle<int> areaInGrid)
 {
-    Window w;
+    auto& w = vellbench::shared<Window>();
     w.resize ((int) state.range (0));
 
     for (auto _ : state)
@@ -69,11 +57,11 @@ void paintArea (benchmark::State& state, juce::Rectangle<int> areaInGrid)
 void PaintLamp (benchmark::State& state) { paintArea (state, { 8, 134, 12, 12 }); }
 void PaintCell (benchmark::State& state) { paintArea (state, { 565, 81, 60, 38 }); }
 void PaintColumn (benchmark::State& state) { paintArea (state, { 452, 4, 54, 335 }); }
+
+const bool registered = (vellbench::registerWindowPaints<Window>(), true);
 } // namespace
 
 BENCHMARK (TimerIdle);
-BENCHMARK (WholeWindow)->Apply (vellbench::windowScales);
-BENCHMARK (WholeWindowResizing)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (PaintLamp)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (PaintCell)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (PaintColumn)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

@@ -21,6 +21,11 @@ void windowScales (benchmark::internal::Benchmark* b)
     b->Arg (100)->Arg (137)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 }
 
+void resizeScales (benchmark::internal::Benchmark* b)
+{
+    b->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
+}
+
 void paintWholeWindow (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight)
 {
     const auto size = sizeAt ((int) state.range (0), designWidth, designHeight);

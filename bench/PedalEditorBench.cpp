@@ -21,8 +21,7 @@ struct Open
 
 Open& open()
 {
-    static Open o;
-    return o;
+    return vellbench::shared<Open>();
 }
 
 void paint (benchmark::State& state, juce::Rectangle<int> area)
@@ -36,17 +35,7 @@ void paint (benchmark::State& state, juce::Rectangle<int> area)
     }
 }
 
-void WholeWindow (benchmark::State& state)
-{
-    auto& o = open();
-    vellbench::paintWholeWindow (state, o.editor, o.editor.designWidth, o.editor.designHeight);
-}
-
-void WholeWindowResizing (benchmark::State& state)
-{
-    auto& o = open();
-    vellbench::paintWhileResizing (state, o.editor, o.editor.designWidth, o.editor.designHeight);
-}
+const bool registered = (vellbench::registerWindowPaints<Open>(), true);
 
 void MeterLamp (benchmark::State& state)
 {
@@ -72,8 +61,6 @@ void TimerTick (benchmark::State& state)
     }
 }
 
-BENCHMARK (WholeWindow)->Apply (vellbench::windowScales);
-BENCHMARK (WholeWindowResizing)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (MeterLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (StatusLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TimerTick)->Unit (benchmark::kMicrosecond);

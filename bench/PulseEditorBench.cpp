@@ -5,31 +5,9 @@
 #include "pulse/PulseEditor.h"
 #include "pulse/PulseProcessor.h"
 
-#include <benchmark/benchmark.h>
-
 namespace
 {
-struct Window
-{
-    juce::ScopedJuceInitialiser_GUI juce; // message manager and GUI, no display needed
-    PulseProcessor pulse;
-    PulseEditor editor { pulse };
-};
-
-void WholeWindow (benchmark::State& state)
-{
-    Window w;
-    vellbench::paintWholeWindow (state, w.editor, PulseEditor::designWidth, PulseEditor::designHeight);
+const bool registered = (vellbench::registerWindowPaints<vellbench::OpenEditor<PulseProcessor, PulseEditor>>(), true);
 }
-
-void WholeWindowResizing (benchmark::State& state)
-{
-    Window w;
-    vellbench::paintWhileResizing (state, w.editor, PulseEditor::designWidth, PulseEditor::designHeight);
-}
-} // namespace
-
-BENCHMARK (WholeWindow)->Apply (vellbench::windowScales);
-BENCHMARK (WholeWindowResizing)->Arg (200)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -318,6 +318,31 @@ TEST (Editor, PanelPaintsTheSamePixelsTwice)
     }
 }
 
+// The panel and the grid's shadows are drawn once per window size and then
+// copied: a lamp's repaint does not draw them again, a resize does, and the
+// resized window looks as one opened at that size.
+TEST (Editor, DrawsItsPanelOncePerSize)
+{
+    EditorRig e;
+    const auto& body = e.editor.panel.body;
+
+    vellui::test::render (e.editor);
+    e.rig.drums.voiceActivity[2].store (1.0f);
+    e.editor.timerCallback();
+    vellui::test::render (e.editor);
+    EXPECT_EQ (body.draws(), 1);
+
+    e.editor.setSize (1644, 822);
+    const auto resized = vellui::test::render (e.editor);
+    vellui::test::render (e.editor);
+    EXPECT_EQ (body.draws(), 2);
+
+    EditorRig fresh;
+    fresh.rig.drums.voiceActivity[2].store (1.0f);
+    fresh.editor.setSize (1644, 822);
+    EXPECT_TRUE (vellui::test::identical (resized, vellui::test::render (fresh.editor)));
+}
+
 // The drum machine at its design size with its default pattern, stopped,
 // the kick's lamp lit, against the picture in drums/tests/golden.
 TEST (DrumEditorGolden, MatchesTheReference)
