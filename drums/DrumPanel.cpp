@@ -48,10 +48,11 @@ void groove (juce::Graphics& g, float y)
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
     g.drawLine (26.0f, y + 1.5f, 1174.0f, y + 1.5f, 1.0f);
 }
+
 // The panel without the voice title, which nothing else overlaps.
-void paintBody (juce::Graphics& g)
+void paintBody (juce::Graphics& g, int width, int height)
 {
-    vellui::drawWoodPanel (g, DrumEditor::designWidth, DrumEditor::designHeight);
+    vellui::drawWoodPanel (g, width, height);
 
     for (const auto& screw : kScrews)
         vellui::drawScrew (g, { screw.x, screw.y }, screw.angle, 0.84f, true);
@@ -91,12 +92,13 @@ void DrumEditor::Panel::paint (juce::Graphics& g)
 {
     body.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& b)
     {
-        paintBody (b);
+        paintBody (b, getWidth(), getHeight());
 
         // The grid's shadows, cut at its edges as its own paint would be.
         b.reduceClipRegion (owner.grid.getBounds());
         b.setOrigin (owner.grid.getPosition());
         owner.grid.paintShadows (b);
     });
+
     vellui::sectionTitle (g, voiceTitleArea, juce::String ("VOICE  ") + drums::voiceShort (owner.selectedVoice));
 }
