@@ -1,7 +1,9 @@
 // What the drum machine's open window costs: the 33 ms timer when nothing
-// changes, and painting the areas it repaints (a lamp, the playing column)
-// against painting the whole window.
+// changes, and painting the areas it repaints (a lamp, a cell, the playing
+// column) against painting the whole window, at the design size and at the
+// sizes a resize gives.
 
+#include "bench/EditorPaint.h"
 #include "drums/DrumEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,15 +14,18 @@ struct Window
 {
     Window() { drums.playingStep.store (4); }
 
-    // Paints `area` of the grid (the whole window when empty), as a repaint
-    // of just that area would.
+    // Gives the window `percent` of its design size.
+    void resize (int percent)
+    {
+        editor.setSize (DrumEditor::designWidth * percent / 100, DrumEditor::designHeight * percent / 100);
+        image = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    }
+
+    // Paints `area` of the grid, as a repaint of just that area would.
     void paint (juce::Rectangle<int> areaInGrid)
     {
         juce::Graphics g (image);
-
-        if (! areaInGrid.isEmpty())
-            g.reduceClipRegion (editor.getLocalArea (&editor.grid, areaInGrid));
-
+        g.reduceClipRegion (editor.getLocalArea (&editor.grid, areaInGrid));
         editor.paintEntireComponent (g, true);
     }
 
@@ -32,41 +37,33 @@ struct Window
 
 void TimerIdle (benchmark::State& state)
 {
-    Window w;
+    auto& w = vellbench::shared<Window>();
     w.editor.timerCallback();
 
     for (auto _ : state)
         w.editor.timerCallback();
 }
 
-void PaintWhole (benchmark::State& state)
+// A repaint of `areaInGrid` in a window of state.range (0) percent.
+void paintArea (benchmark::State& state, juce::Rectangle<int> areaInGrid)
 {
-    Window w;
+    auto& w = vellbench::shared<Window>();
+    w.resize ((int) state.range (0));
 
     for (auto _ : state)
-        w.paint ({});
+        w.paint (areaInGrid);
 }
 
-void PaintLamp (benchmark::State& state)
-{
-    Window w;
+void PaintLamp (benchmark::State& state) { paintArea (state, { 8, 134, 12, 12 }); }
+void PaintCell (benchmark::State& state) { paintArea (state, { 565, 81, 60, 38 }); }
+void PaintColumn (benchmark::State& state) { paintArea (state, { 452, 4, 54, 335 }); }
 
-    for (auto _ : state)
-        w.paint ({ 8, 134, 12, 12 });
-}
-
-void PaintColumn (benchmark::State& state)
-{
-    Window w;
-
-    for (auto _ : state)
-        w.paint ({ 452, 4, 54, 335 });
-}
+const bool registered = (vellbench::registerWindowPaints<Window>(), true);
 } // namespace
 
 BENCHMARK (TimerIdle);
-BENCHMARK (PaintWhole)->Unit (benchmark::kMillisecond);
-BENCHMARK (PaintLamp)->Unit (benchmark::kMicrosecond);
-BENCHMARK (PaintColumn)->Unit (benchmark::kMicrosecond);
+BENCHMARK (PaintLamp)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (PaintCell)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (PaintColumn)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
-// What the pedal panel costs: a whole paint at the design size, and what a
-// moving lamp costs each timer tick, the repaint of the lamp's own area (the
-// panel body under it included).
+// What the pedal panel costs: a whole paint at the design size and at the
+// sizes a resize gives, and what a moving lamp costs each timer tick, the
+// repaint of the lamp's own area (the panel body under it included).
 
+#include "bench/EditorPaint.h"
 #include "drive/DriveProcessor.h"
 #include "pedal/Editor.h"
 
@@ -20,8 +21,7 @@ struct Open
 
 Open& open()
 {
-    static Open o;
-    return o;
+    return vellbench::shared<Open>();
 }
 
 void paint (benchmark::State& state, juce::Rectangle<int> area)
@@ -35,10 +35,7 @@ void paint (benchmark::State& state, juce::Rectangle<int> area)
     }
 }
 
-void WholePanel (benchmark::State& state)
-{
-    paint (state, open().editor.getLocalBounds());
-}
+const bool registered = (vellbench::registerWindowPaints<Open>(), true);
 
 void MeterLamp (benchmark::State& state)
 {
@@ -64,7 +61,6 @@ void TimerTick (benchmark::State& state)
     }
 }
 
-BENCHMARK (WholePanel)->Unit (benchmark::kMillisecond);
 BENCHMARK (MeterLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (StatusLamp)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TimerTick)->Unit (benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 // the window.
 
 #include "drums/DrumProcessor.h"
+#include "ui/CachedDrawing.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
 
@@ -46,6 +47,11 @@ public:
         // Repaints the "VOICE  ..." title over the voice knobs.
         void repaintVoiceTitle();
 
+        // Everything but the voice title, the grid's shadows included, kept
+        // at the window's pixel size: a repaint copies it, a resize draws it
+        // again.
+        vellui::CachedDrawing body;
+
     private:
         DrumEditor& owner;
     };
@@ -69,6 +75,10 @@ public:
 
         // Repaints the name plate of `row`.
         void repaintPlate (int row);
+
+        // The drop shadows of the plates and cells, which never change: the
+        // panel keeps them with its own drawing, under the grid.
+        void paintShadows (juce::Graphics&) const;
 
     private:
         DrumEditor& owner;

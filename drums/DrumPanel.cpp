@@ -48,18 +48,11 @@ void groove (juce::Graphics& g, float y)
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
     g.drawLine (26.0f, y + 1.5f, 1174.0f, y + 1.5f, 1.0f);
 }
-} // namespace
 
-DrumEditor::Panel::~Panel() = default;
-
-void DrumEditor::Panel::repaintVoiceTitle()
+// The panel without the voice title, which nothing else overlaps.
+void paintBody (juce::Graphics& g, int width, int height)
 {
-    repaint (voiceTitleArea.expanded (2.0f).getSmallestIntegerContainer());
-}
-
-void DrumEditor::Panel::paint (juce::Graphics& g)
-{
-    vellui::drawWoodPanel (g, getWidth(), getHeight());
+    vellui::drawWoodPanel (g, width, height);
 
     for (const auto& screw : kScrews)
         vellui::drawScrew (g, { screw.x, screw.y }, screw.angle, 0.84f, true);
@@ -76,7 +69,6 @@ void DrumEditor::Panel::paint (juce::Graphics& g)
     groove (g, 61.0f);
     groove (g, 441.0f);
 
-    vellui::sectionTitle (g, voiceTitleArea, juce::String ("VOICE  ") + drums::voiceShort (owner.selectedVoice));
     vellui::sectionTitle (g, { 840.0f, 452.0f, 320.0f, 14.0f }, "MASTER");
 
     g.setFont (vellui::font (9.0f, true, 0.12f));
@@ -86,4 +78,27 @@ void DrumEditor::Panel::paint (juce::Graphics& g)
     g.setColour (vellui::colours::cream.withAlpha ((juce::uint8) 0x8c));
     g.drawFittedText ("CLICK A STEP: ON, ACCENT, OFF.   CLICK A NAME TO HEAR AND EDIT IT.", { 470, 540, 340, 20 },
                       juce::Justification::centred, 1, 0.0f);
+}
+} // namespace
+
+DrumEditor::Panel::~Panel() = default;
+
+void DrumEditor::Panel::repaintVoiceTitle()
+{
+    repaint (voiceTitleArea.expanded (2.0f).getSmallestIntegerContainer());
+}
+
+void DrumEditor::Panel::paint (juce::Graphics& g)
+{
+    body.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& b)
+    {
+        paintBody (b, getWidth(), getHeight());
+
+        // The grid's shadows, cut at its edges as its own paint would be.
+        b.reduceClipRegion (owner.grid.getBounds());
+        b.setOrigin (owner.grid.getPosition());
+        owner.grid.paintShadows (b);
+    });
+
+    vellui::sectionTitle (g, voiceTitleArea, juce::String ("VOICE  ") + drums::voiceShort (owner.selectedVoice));
 }

@@ -30,8 +30,7 @@ juce::Rectangle<int> around (juce::Rectangle<float> r, float margin)
 }
 
 // A rounded rectangle's drop shadow, blurred once and kept. Drawn at whole
-// pixels it gives the same pixels as blurring it in place, whatever part of
-// the grid is being repainted, and it costs no allocation per paint.
+// pixels it gives the same pixels as blurring it in place.
 juce::Image renderShadow (juce::Rectangle<float> shape, float corner, juce::DropShadow shadow)
 {
     juce::Path path;
@@ -43,6 +42,18 @@ juce::Image renderShadow (juce::Rectangle<float> shape, float corner, juce::Drop
     shadow.colour = juce::Colours::white;
     shadow.drawForPath (g, path);
     return mask;
+}
+
+// Fills `mask` at (x, y) with `colour`. The clip is narrowed to the mask
+// first: under a scaled transform JUCE turns the whole clip into an edge
+// table and resamples the mask over all of it, so each shadow would cost as
+// much as the whole area being painted.
+void drawShadow (juce::Graphics& g, const juce::Image& mask, juce::Colour colour, int x, int y)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (mask.getBounds() + juce::Point<int> (x, y));
+    g.setColour (colour);
+    g.drawImageAt (mask, x, y, true);
 }
 } // namespace
 
@@ -195,13 +206,25 @@ void DrumEditor::Grid::paint (juce::Graphics& g)
     }
 }
 
+void DrumEditor::Grid::paintShadows (juce::Graphics& g) const
+{
+    for (int r = 0; r < drums::numVoices; ++r)
+    {
+        const auto plate = plateBounds (r);
+        drawShadow (g, plateShadow, black (0x99), (int) plate.getX() - (int) shadowReach, (int) plate.getY() - (int) shadowReach);
+
+        for (int s = 0; s < drums::numSteps; ++s)
+        {
+            const auto cell = cellBounds (r, s);
+            drawShadow (g, cellShadow, black (0xb2), (int) cell.getX() - (int) shadowReach, (int) cell.getY() - (int) shadowReach);
+        }
+    }
+}
+
 void DrumEditor::Grid::paintPlate (juce::Graphics& g, int row, bool selected, float activity)
 {
     const auto bounds = plateBounds (row);
     const float y0 = bounds.getY();
-
-    g.setColour (black (0x99));
-    g.drawImageAt (plateShadow, (int) bounds.getX() - (int) shadowReach, (int) y0 - (int) shadowReach, true);
 
     juce::Path plate;
     plate.addRoundedRectangle (bounds, 4.0f);
@@ -234,9 +257,6 @@ void DrumEditor::Grid::paintCell (juce::Graphics& g, int row, int step, int valu
     const float x0 = bounds.getX();
     const float y1 = bounds.getY();
     const bool lit = value == 1 || value == 2;
-
-    g.setColour (black (0xb2));
-    g.drawImageAt (cellShadow, (int) x0 - (int) shadowReach, (int) y1 - (int) shadowReach, true);
 
     juce::Path cell;
     cell.addRoundedRectangle (bounds, 3.5f);

@@ -143,27 +143,7 @@ void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int he
 
 void CachedPanelBody::paint (juce::Graphics& g, const PanelBody& body, int width, int height)
 {
-    // Paint at the pixel size the panel covers on the device, so a scaled
-    // panel stays as sharp as one drawn directly.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pixelWidth = juce::roundToInt ((float) width * scale);
-    const int pixelHeight = juce::roundToInt ((float) height * scale);
-
-    if (pixelWidth <= 0 || pixelHeight <= 0)
-        return;
-
-    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
-    {
-        image = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
-        juce::Graphics painter (image);
-        painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) width,
-                                                            (float) pixelHeight / (float) height));
-        paintPanelBody (painter, body, width, height);
-        ++drawCount;
-    }
-
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) pixelWidth,
-                                                                  (float) height / (float) pixelHeight));
+    drawing.paint (g, width, height, [&] (juce::Graphics& painter) { paintPanelBody (painter, body, width, height); });
 }
 
 } // namespace pedal

@@ -6,6 +6,8 @@
 // lamp, the maker's lettering and the specks over everything. The generic
 // pedal panel and the delay's panel differ only in the values below.
 
+#include "ui/CachedDrawing.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace pedal
@@ -41,11 +43,10 @@ public:
     void paint (juce::Graphics& g, const PanelBody& body, int width, int height);
 
     // How many times the body has been drawn into the copy.
-    int draws() const noexcept { return drawCount; }
+    int draws() const noexcept { return drawing.draws(); }
 
 private:
-    juce::Image image;
-    int drawCount = 0;
+    vellui::CachedDrawing drawing;
 };
 
 } // namespace pedal

@@ -310,8 +310,37 @@ TEST (Editor, PanelPaintsTheSamePixelsTwice)
     e.rig.drums.voiceActivity[4].store (0.4f);
     vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_playing");
 
-    e.editor.setSize (1800, 900);
-    vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_1800");
+    // The sizes a resize gives: an odd scale, one and a half and twice.
+    for (const int width : { 1644, 1800, 2400 })
+    {
+        e.editor.setSize (width, width / 2);
+        vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_" + juce::String (width));
+    }
+}
+
+// The panel and the grid's shadows are drawn once per window size and then
+// copied: a lamp's repaint does not draw them again, a resize does, and the
+// resized window looks as one opened at that size.
+TEST (Editor, DrawsItsPanelOncePerSize)
+{
+    EditorRig e;
+    const auto& body = e.editor.panel.body;
+
+    vellui::test::render (e.editor);
+    e.rig.drums.voiceActivity[2].store (1.0f);
+    e.editor.timerCallback();
+    vellui::test::render (e.editor);
+    EXPECT_EQ (body.draws(), 1);
+
+    e.editor.setSize (1644, 822);
+    const auto resized = vellui::test::render (e.editor);
+    vellui::test::render (e.editor);
+    EXPECT_EQ (body.draws(), 2);
+
+    EditorRig fresh;
+    fresh.rig.drums.voiceActivity[2].store (1.0f);
+    fresh.editor.setSize (1644, 822);
+    EXPECT_TRUE (vellui::test::identical (resized, vellui::test::render (fresh.editor)));
 }
 
 // The drum machine at its design size with its default pattern, stopped,

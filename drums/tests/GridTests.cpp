@@ -301,6 +301,68 @@ TEST (Grid, RepaintedAreasMatchAWholePaint)
     expectRepaintMatches (e.editor, { 200, 0, 3, 342 });   // a sliver through shadows and glows
 }
 
+// In a scaled window the areas the panel and the grid ask to repaint after a
+// click, a new voice, a step and a lamp bring the old picture up to what a
+// window opened in the new state shows: the panel's kept drawing holds
+// nothing that changes, and a repaint of a cell still draws it.
+TEST (Grid, RepaintsKeepAScaledWindowUpToDate)
+{
+    for (const int width : { 1644, 2400 })
+    {
+        SCOPED_TRACE (width);
+        EditorRig e;
+        auto& drums = e.rig.drums;
+        drums.loadPatternPreset (0);
+        e.editor.setSize (width, width / 2);
+        e.editor.timerCallback();
+        auto picture = vellui::test::render (e.editor);
+
+        auto* gridAreas = new vellui::test::RepaintRecorder();
+        auto* panelAreas = new vellui::test::RepaintRecorder();
+        e.grid.setCachedComponentImage (gridAreas);
+        e.editor.panel.setCachedComponentImage (panelAreas);
+        gridAreas->forget();
+        panelAreas->forget();
+
+        e.press (720.0f, 100.0f); // row 2, step 9
+        e.editor.selectVoice (5);
+        drums.playingStep.store (6);
+        drums.voiceActivity[2].store (1.0f);
+        e.editor.timerCallback();
+
+        EXPECT_FALSE (gridAreas->all || panelAreas->all);
+        std::vector<juce::Rectangle<int>> areas;
+
+        for (const auto& area : gridAreas->areas)
+            areas.push_back (e.editor.getLocalArea (&e.grid, area));
+
+        for (const auto& area : panelAreas->areas)
+            areas.push_back (e.editor.getLocalArea (&e.editor.panel, area));
+
+        // The new voice's knobs paint themselves; only a window on screen
+        // would have asked for that.
+        for (auto* knob : e.editor.voiceKnobs)
+            areas.push_back (e.editor.getLocalArea (knob, knob->getLocalBounds()));
+
+        e.grid.setCachedComponentImage (nullptr);
+        e.editor.panel.setCachedComponentImage (nullptr);
+
+        for (const auto& area : areas)
+            picture = vellui::test::repaintedOver (picture, area, [&] (juce::Graphics& g) { e.editor.paintEntireComponent (g, true); });
+
+        EditorRig fresh;
+        fresh.rig.drums.loadPatternPreset (0);
+        fresh.rig.drums.pattern[2][9].store ((std::uint8_t) e.cell (2, 9));
+        fresh.editor.selectVoice (5);
+        fresh.rig.drums.playingStep.store (6);
+        fresh.rig.drums.voiceActivity[2].store (1.0f);
+        fresh.editor.setSize (width, width / 2);
+        fresh.editor.timerCallback();
+
+        EXPECT_LE (vellui::test::maxChannelDifference (picture, vellui::test::render (fresh.editor)), 2);
+    }
+}
+
 TEST (Grid, PlayingColumnLampsAndStepNumbersShowWhatThePatternDoes)
 {
     EditorRig e;
