@@ -16,7 +16,8 @@ void paintWholeWindow (benchmark::State& state, juce::Component& editor, int des
 
 // The same, but before each paint the window changes size, between
 // state.range (0) percent and one percent less, as while its corner is
-// dragged: whatever the editor keeps for one size is made again every time.
+// dragged: what an editor keeps for one size is stretched to the next, as the
+// steps come quicker than the drag's settling time.
 void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight);
 
 // Sizes, in percent of the design size, that the whole window is painted at:

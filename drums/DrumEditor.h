@@ -50,7 +50,7 @@ public:
         // Everything but the voice title, the grid's shadows included, kept
         // at the window's pixel size: a repaint copies it, a resize draws it
         // again.
-        vellui::CachedDrawing body;
+        vellui::CachedDrawing body { *this };
 
     private:
         DrumEditor& owner;

@@ -29,7 +29,7 @@ public:
     public:
         void paint (juce::Graphics& g) override;
 
-        pedal::CachedPanelBody body; // lamps and knobs repaint over a copy
+        pedal::CachedPanelBody body { *this }; // lamps and knobs repaint over a copy
     };
 
     using Footswitch = pedal::Footswitch;

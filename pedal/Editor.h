@@ -40,7 +40,7 @@ public:
 
         void paint (juce::Graphics& g) override;
 
-        CachedPanelBody cachedBody;
+        CachedPanelBody cachedBody { *this };
 
     private:
         Editor& owner;

@@ -40,6 +40,9 @@ void paintPanelBody (juce::Graphics& g, const PanelBody& body, int width, int he
 class CachedPanelBody
 {
 public:
+    // `owner` paints the body (and is repainted when a resize drag ends).
+    explicit CachedPanelBody (juce::Component& owner) : drawing (owner) {}
+
     void paint (juce::Graphics& g, const PanelBody& body, int width, int height);
 
     // How many times the body has been drawn into the copy.

@@ -3,6 +3,7 @@
 
 #include "drums/PatternPresets.h"
 #include "drums/tests/EditorRig.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/StateBlobs.h"
 #include "ui/WoodPanel.h"
 #include "ui/PanelDrawing.h"
@@ -310,10 +311,12 @@ TEST (Editor, PanelPaintsTheSamePixelsTwice)
     e.rig.drums.voiceActivity[4].store (0.4f);
     vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_playing");
 
-    // The sizes a resize gives: an odd scale, one and a half and twice.
+    // The sizes a resize gives: an odd scale, one and a half and twice, each
+    // held long enough for the panel to be drawn at that size.
     for (const int width : { 1644, 1800, 2400 })
     {
         e.editor.setSize (width, width / 2);
+        vellmark::test::runFor (vellui::CachedDrawing::settleMs + 50);
         vellui::test::keepForViewing (vellui::test::render (e.editor), "drums_editor_" + juce::String (width));
     }
 }

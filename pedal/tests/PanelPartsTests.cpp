@@ -176,7 +176,8 @@ TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
             });
         };
 
-        pedal::CachedPanelBody cached;
+        juce::Component owner;
+        pedal::CachedPanelBody cached { owner };
         const auto direct = scaled ([&] (juce::Graphics& g) { pedal::paintPanelBody (g, body, 640, 500); });
         const auto first = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
         const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, body, 640, 500); });
