@@ -71,8 +71,14 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     EXPECT_EQ (cached.draws(), 2) << "a drag's later sizes are not drawn";
     EXPECT_EQ (vellui::test::opaqueBounds (stretched, 250), stretched.getBounds()) << "the stretched copy covers the panel";
 
-    vellmark::test::runFor (settle / 2);
-    cachedAt (1.37f);
+    // The drag goes on for longer than the settling time, a step every half
+    // of it: its sizes are still not drawn.
+    for (const float scale : { 1.6f, 1.8f, 1.37f })
+    {
+        vellmark::test::runFor (settle / 2);
+        cachedAt (scale);
+    }
+
     EXPECT_EQ (cached.draws(), 2) << "drawn before the drag held still";
 
     vellmark::test::runFor (settle);
