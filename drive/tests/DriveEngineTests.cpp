@@ -55,6 +55,21 @@ std::vector<float> delayed (const std::vector<float>& x, int samples)
     return y;
 }
 
+// The low band that Low keep splits off: two cascaded one-pole low-passes.
+std::vector<float> keptLows (const std::vector<float>& x, float hz)
+{
+    const auto k = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate));
+    std::vector<float> low (x.size());
+    float s1 = 0.0f, s2 = 0.0f;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        s1 += (x[i] - s1) * k;
+        s2 += (s1 - s2) * k;
+        low[i] = s2;
+    }
+    return low;
+}
+
 Settings loudSettings (int mode)
 {
     Settings s;
@@ -238,14 +253,7 @@ TEST (DriveEngine, LowsBelowLowKeepBypassTheShaper)
         std::vector<float> low (in.size(), 0.0f);
         if (c.splitHz > 0.0f)
         {
-            const auto k = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * c.splitHz / rate));
-            float s1 = 0.0f, s2 = 0.0f;
-            for (size_t i = 0; i < in.size(); ++i)
-            {
-                s1 += (in[i] - s1) * k;
-                s2 += (s1 - s2) * k;
-                low[i] = s2;
-            }
+            low = keptLows (in, c.splitHz);
             EXPECT_GT (rms (low, 0, low.size()), 0.01f);
         }
 
@@ -482,5 +490,78 @@ TEST (DriveEngine, QuietSignalsFollowTheLinearisedPath)
                             * std::abs ((1.0 - onePole (12.0, c.hz)) * (lowGain * tiltSplit + highGain * (1.0 - tiltSplit)) * onePole (11000.0, c.hz));
 
         EXPECT_NEAR (juce::Decibels::gainToDecibels (measured), juce::Decibels::gainToDecibels (expected), 0.05);
+    }
+}
+
+TEST (DriveEngine, AutoLevelLiftsAQuietWetPathBySixDecibelsAtMost)
+{
+    // Two bits of crush with no drive turn this signal's upper part into
+    // silence, so the wet path is the kept low band alone: a 200 Hz sine
+    // through two 20 Hz one-poles, some 40 dB below the input. Auto level
+    // would lift it that much; its ratio stops at 2.
+    const auto in = sine (48000, 0.1f, 200.0, rate);
+    Settings s;
+    s.mode = vellmark::drive::crush;
+    s.bits = 2.0f;
+    s.drive = 0.0f;
+    s.lowkeep = 20.0f;
+
+    Rig run;
+    const auto out = run.both (in, s);
+    EXPECT_LE (run.engine.getAutoGain(), 2.0f);
+
+    const auto expected = delayed (keptLows (in, 20.0f), run.engine.getLatency());
+    ASSERT_LT (rms (expected, 24000, in.size()), 0.02f * rms (in, 24000, in.size()));
+    for (size_t i = 24000; i < in.size(); ++i) // the ratio has long reached its limit
+        ASSERT_NEAR (out[i], 2.0f * expected[i], 1.0e-5f) << i;
+}
+
+TEST (DriveEngine, DriveKnobChangeGlidesOverTwentyMilliseconds)
+{
+    // A quiet sine keeps the tape shaper linear, so the output's amplitude
+    // follows the drive gain: after a step from 0 to 30 dB it rises along a
+    // 20 ms one-pole from 1 towards 31.6, however the blocks fall.
+    constexpr double hz = 1000.0;
+    constexpr int period = 48, step = 9216; // a whole number of blocks
+    const auto in = sine (step + 9600, 1.0e-3f, hz, rate);
+
+    Settings s;
+    s.mode = vellmark::drive::tape;
+    s.autoLevel = false;
+
+    // The sine's amplitude over the period centred on sample `at`.
+    auto amplitude = [] (const std::vector<float>& x, int at)
+    {
+        std::complex<double> sum;
+        for (int i = at - period / 2; i < at + period / 2; ++i)
+            sum += (double) x[(size_t) i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * i / rate);
+        return 2.0 * std::abs (sum) / period;
+    };
+
+    for (int block : { 64, 512 })
+    {
+        SCOPED_TRACE (block);
+        Rig run;
+        auto left = in, right = in;
+        juce::ScopedNoDenormals noDenormals;
+
+        for (int start = 0; start < (int) in.size(); start += block)
+        {
+            s.drive = start < step ? 0.0f : 30.0f;
+            run.engine.process (left.data() + start, right.data() + start, std::min (block, (int) in.size() - start), s);
+        }
+
+        const auto latency = run.engine.getLatency();
+        const auto target = std::pow (10.0, 30.0 / 20.0);
+        const auto settled = amplitude (left, (int) in.size() - period);
+        const auto k = 1.0 - std::exp (-1.0 / (0.02 * rate));
+
+        for (int ms : { 2, 5, 10, 20, 40, 80 })
+        {
+            SCOPED_TRACE (testing::Message() << ms << " ms after the step");
+            const auto n = ms * 48;
+            const auto gain = target + (1.0 - target) * std::pow (1.0 - k, n + 1);
+            EXPECT_NEAR (amplitude (left, step + latency + n) / settled, gain / target, 0.005);
+        }
     }
 }

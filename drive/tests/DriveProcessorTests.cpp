@@ -345,6 +345,39 @@ TEST (DriveProcessor, OutputDoesNotDependOnTheBlockSplit)
     }
 }
 
+TEST (DriveProcessor, BypassAndAutoLevelSwitchesReachTheSound)
+{
+    // Each switch, flipped from where a fresh pedal has it, must change what
+    // comes out: bypass on gives the dry input, auto level off leaves the
+    // driven signal at its own loudness.
+    const auto in = noise (24000, 0.3f, 17);
+
+    for (const char* id : { "bypass", "autolevel" })
+    {
+        SCOPED_TRACE (id);
+        std::vector<float> out[2];
+
+        for (int flipped = 0; flipped < 2; ++flipped)
+        {
+            DriveProcessor p;
+            set (p, "drive", 36.0f);
+            if (flipped == 1)
+                set (p, id, 1.0f - plain (p, id));
+            p.prepareToPlay (48000.0, 512);
+            auto left = in, right = in;
+            processInBlocks (p, left, right, { 512 });
+            out[flipped] = left;
+        }
+
+        std::vector<float> difference (in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            difference[i] = out[1][i] - out[0][i];
+
+        // Over the last quarter second, well after any glide.
+        EXPECT_GT (vellmark::test::rms (difference, 12000, in.size()), 0.3f * vellmark::test::rms (out[0], 12000, in.size()));
+    }
+}
+
 TEST (DriveProcessor, MendsUnpreparedAndDegenerateUse)
 {
     // Before any prepare: the audio passes untouched and the lamp is published.

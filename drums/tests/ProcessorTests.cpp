@@ -277,6 +277,43 @@ TEST (Processor, ParameterChangesReachTheSound)
     EXPECT_NEAR (juce::Decibels::gainToDecibels (peakAt (6.0f) / peakAt (-36.0f)), 42.0f, 0.05f);
 }
 
+TEST (Processor, EachVoicesControlsReachThatVoiceOnly)
+{
+    // One audition hit of a voice, both channels, with some controls set.
+    const auto hitOf = [] (int voice, const juce::String& id = {}, float value = 0.0f)
+    {
+        DrumRig rig (4096);
+
+        if (id.isNotEmpty())
+            rig.set (id, value);
+
+        rig.drums.auditionMask.fetch_or (1u << voice);
+        rig.block (4096);
+        std::vector<float> out (rig.buffer.getReadPointer (0), rig.buffer.getReadPointer (0) + 4096);
+        out.insert (out.end(), rig.buffer.getReadPointer (1), rig.buffer.getReadPointer (1) + 4096);
+        return out;
+    };
+
+    // Each control away from every voice's default.
+    const std::pair<const char*, float> controls[] {
+        { "Tune", 7.0f }, { "Decay", 0.05f }, { "Tone", 0.95f }, { "Level", 0.2f }, { "Pan", -1.0f },
+    };
+
+    for (int v = 0; v < drums::numVoices; ++v)
+    {
+        const auto plain = hitOf (v);
+
+        for (const auto& [control, value] : controls)
+        {
+            SCOPED_TRACE (juce::String (drums::voiceName (v)) + " " + control);
+            EXPECT_TRUE (hitOf (v, DrumProcessor::pid (v, control), value) != plain) << "its own control does nothing";
+            const int other = (v + 1) % drums::numVoices;
+            EXPECT_TRUE (hitOf (v, DrumProcessor::pid (other, control), value) == plain)
+                << drums::voiceName (other) << "'s control changes it";
+        }
+    }
+}
+
 TEST (Processor, BlocksDoNotAllocate)
 {
     DrumRig rig (512);

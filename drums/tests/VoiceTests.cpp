@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 using drums::Engine;
@@ -328,6 +329,45 @@ TEST (Voices, DecayActsOnASoundingHitAtOnce)
     ref.decay = 0.0f;
     const float s = ref.next();
     EXPECT_NEAR (out[0], std::tanh (0.6f * s * std::sqrt (0.5f)) / std::sqrt (0.6f) * 1.4142f, 1e-6f);
+}
+
+TEST (Voices, DecayTurnedWhileAHitRingsLandsWhereThatDecayWouldBe)
+{
+    // 50 ms into a hit its Decay is turned; the next 50 ms must be those of a
+    // hit that always had the new decay, for every voice and both ways,
+    // including the voices whose decay starts late (kick, clap, shaker).
+    constexpr int before = 2400, after = 2400;
+
+    for (int v = 0; v < drums::numVoices; ++v)
+    {
+        for (auto [from, to] : { std::pair { 1.0f, 0.2f }, std::pair { 0.2f, 1.0f } })
+        {
+            SCOPED_TRACE (std::string (drums::voiceName (v)) + " from " + std::to_string (from) + " to " + std::to_string (to));
+            auto turned = plainEngine();
+            turned.voice[v].decay = from;
+            turned.startHit (v, 1.0f);
+            renderBlock (turned, before);
+            turned.voice[v].decay = to;
+            const auto got = renderBlock (turned, after).left;
+
+            auto always = plainEngine();
+            always.voice[v].decay = to;
+            always.startHit (v, 1.0f);
+            renderBlock (always, before);
+            const auto expected = renderBlock (always, after).left;
+
+            float peak = 0.0f, worst = 0.0f;
+
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                peak = std::max (peak, std::abs (expected[i]));
+                worst = std::max (worst, std::abs (got[i] - expected[i]));
+            }
+
+            EXPECT_GT (peak, 1e-3f);
+            EXPECT_LE (worst, 1e-4f * peak);
+        }
+    }
 }
 
 TEST (Voices, RetriggerKeepsAtMostTwoHitsAndFadesTheOlder)

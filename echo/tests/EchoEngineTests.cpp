@@ -59,6 +59,42 @@ void append (Signal& to, const Signal& more)
     for (size_t c = 0; c < to.size(); ++c)
         to[c].insert (to[c].end(), more[c].begin(), more[c].end());
 }
+
+// A ramp in the lines shows the read distance of every sample: the
+// Catmull-Rom read is exact on straight lines.
+constexpr float rampSlope = 1.0e-3f;
+
+Signal ramp (int length)
+{
+    auto s = silence (2, length);
+    for (int i = 0; i < length; ++i)
+        s[0][(size_t) i] = s[1][(size_t) i] = (float) i * rampSlope;
+    return s;
+}
+
+// How far back a ramp's value at sample i was written.
+float distanceOnRamp (int i, float value) { return (float) i - value / rampSlope; }
+
+// What wow and flutter add to the read distance at output sample i: wow at
+// 0.55 Hz and flutter, a tenth as deep, at 6.3 Hz starting a quarter cycle on.
+float modulationAt (int i, float wowDepth)
+{
+    const auto t = (double) (i + 1) / fs;
+    return (float) (wowDepth * std::sin (2.0 * juce::MathConstants<double>::pi * 0.55 * t)
+                    + 0.1 * wowDepth * std::sin (2.0 * juce::MathConstants<double>::pi * (0.25 + 6.3 * t)));
+}
+
+// The smallest and largest of a run of values.
+struct Span
+{
+    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+
+    void widen (float x)
+    {
+        low = std::min (low, x);
+        high = std::max (high, x);
+    }
+};
 } // namespace
 
 TEST (EchoTiming, FreeTimes)
@@ -345,9 +381,6 @@ TEST (EchoFeedback, TheModesSaturatorSetsTheRingingLevel)
 
 TEST (EchoModulation, WowAndFlutterDepthPerMode)
 {
-    // A ramp in the lines shows the read distance of every sample: the
-    // Catmull-Rom read is exact on straight lines.
-    constexpr float slope = 1.0e-3f;
     constexpr float delayMs = 100.0f;
     constexpr int from = 6000, length = 4802 + 88000; // more than one wow cycle (0.55 Hz) after the first echo
 
@@ -372,45 +405,64 @@ TEST (EchoModulation, WowAndFlutterDepthPerMode)
         EchoProcessor echo;
         configure (echo, { { "mode", (float) c.mode }, { "time", delayMs }, { "wow", c.wow }, { "width", c.width } });
 
-        auto input = silence (2, length);
-        for (int i = 0; i < length; ++i)
-            input[0][(size_t) i] = input[1][(size_t) i] = (float) i * slope;
+        const auto out = render (echo, ramp (length));
 
-        const auto out = render (echo, input);
-
-        // The distances the reads should have: wow at 0.55 Hz and flutter, a
-        // tenth as deep, at 6.3 Hz starting a quarter cycle on; the right
-        // read later by the width offset, its wow turned against the left's.
+        // The distances the reads should have: the right read later by the
+        // width offset, its wow turned against the left's.
         const auto delay = delayMs * samplesPerMs;
         const auto wowDepth = c.wowMsAtFull * c.wow * samplesPerMs;
         const auto offsetR = c.width * (3.0f + 0.012f * delayMs) * samplesPerMs;
         const auto turnR = 1.0f - 1.4f * std::min (1.0f, c.width);
 
-        float expectedL[2] { 1e9f, -1e9f }, expectedR[2] { 1e9f, -1e9f }, measuredL[2] { 1e9f, -1e9f }, measuredR[2] { 1e9f, -1e9f };
-        auto widen = [] (float (&range)[2], float x) { range[0] = std::min (range[0], x); range[1] = std::max (range[1], x); };
+        Span expectedL, expectedR, measuredL, measuredR;
 
         for (int i = from; i < length; ++i)
         {
-            const auto t = (double) (i + 1) / fs;
-            const auto mod = (float) (wowDepth * std::sin (2.0 * juce::MathConstants<double>::pi * 0.55 * t)
-                                      + 0.1 * wowDepth * std::sin (2.0 * juce::MathConstants<double>::pi * (0.25 + 6.3 * t)));
-            widen (expectedL, delay + mod + 2.0f);
-            widen (expectedR, delay + offsetR + mod * turnR + 2.0f);
+            const auto mod = modulationAt (i, wowDepth);
+            expectedL.widen (delay + mod + 2.0f);
+            expectedR.widen (delay + offsetR + mod * turnR + 2.0f);
 
             // Undo the width to get each line's own echo.
             const auto mid = (out[0][(size_t) i] + out[1][(size_t) i]) * 0.5f;
             const auto side = (out[0][(size_t) i] - out[1][(size_t) i]) * 0.5f / c.width;
-            widen (measuredL, (float) i - (mid + side) / slope);
-            widen (measuredR, (float) i - (mid - side) / slope);
+            measuredL.widen (distanceOnRamp (i, mid + side));
+            measuredR.widen (distanceOnRamp (i, mid - side));
         }
 
-        for (int end = 0; end < 2; ++end)
+        EXPECT_NEAR (measuredL.low, expectedL.low, 0.3f);
+        EXPECT_NEAR (measuredL.high, expectedL.high, 0.3f);
+
+        if (c.mode != pingPong) // its right line only hears the crossing feedback
         {
-            EXPECT_NEAR (measuredL[end], expectedL[end], 0.3f);
-            if (c.mode != pingPong) // its right line only hears the crossing feedback
-                EXPECT_NEAR (measuredR[end], expectedR[end], 0.3f);
+            EXPECT_NEAR (measuredR.low, expectedR.low, 0.3f);
+            EXPECT_NEAR (measuredR.high, expectedR.high, 0.3f);
         }
     }
+}
+
+TEST (EchoModulation, AtWidthZeroBothHeadsSwingTogether)
+{
+    // Width 0 sends the mean of the two heads to both sides. There both heads
+    // carry the same wow, so the mono echo swings as far as one head does;
+    // heads swinging against each other would cancel into a steady echo.
+    constexpr float delayMs = 100.0f;
+    constexpr int from = 6000, length = 4802 + 88000;
+    EchoProcessor echo;
+    configure (echo, { { "mode", tape }, { "time", delayMs }, { "wow", 1 }, { "width", 0 } });
+
+    const auto out = render (echo, ramp (length));
+    ASSERT_EQ (out[0], out[1]);
+
+    Span expected, measured;
+
+    for (int i = from; i < length; ++i)
+    {
+        expected.widen (delayMs * samplesPerMs + modulationAt (i, 2.4f * samplesPerMs) + 2.0f);
+        measured.widen (distanceOnRamp (i, out[0][(size_t) i]));
+    }
+
+    EXPECT_NEAR (measured.low, expected.low, 0.3f);
+    EXPECT_NEAR (measured.high, expected.high, 0.3f);
 }
 
 TEST (EchoGlide, DelayTimeFollowsWithTheModesGlide)

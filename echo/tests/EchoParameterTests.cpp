@@ -102,6 +102,20 @@ TEST (EchoParameters, ValueTexts)
     EXPECT_NEAR (echo.apvts.getParameter ("time")->convertFrom0to1 (0.5f), 400.0f, 0.05f);
 }
 
+TEST (EchoParameters, EachKnobAtTwelveOClock)
+{
+    // Only Time has a skewed travel; every other knob is linear, so its
+    // middle reads the middle of its range.
+    const std::pair<const char*, const char*> middles[] {
+        { "time", "400 ms" }, { "feedback", "55 %" }, { "tone", "50 %" },  { "wow", "50 %" },
+        { "width", "75 %" },  { "mix", "50 %" },       { "output", "-9.0 dB" },
+    };
+
+    EchoProcessor echo;
+    for (const auto& [id, text] : middles)
+        EXPECT_EQ (echo.apvts.getParameter (id)->getText (0.5f, 0), juce::String (text)) << id;
+}
+
 TEST (EchoParameters, SyncTable)
 {
     struct Row

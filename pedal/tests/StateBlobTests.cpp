@@ -99,6 +99,8 @@ TEST (StateBlob, MalformedOrForeignBlobsChangeNothing)
 
     struct Case { const char* name; juce::MemoryBlock blob; };
     std::vector<Case> cases {
+        { "four bytes", juce::MemoryBlock (blobOf (good).getData(), 4) }, // the magic alone: no length to read
+        { "seven bytes", juce::MemoryBlock (blobOf (good).getData(), 7) },
         { "eight bytes", juce::MemoryBlock (blobOf (good).getData(), 8) },
         { "wrong magic", blobOf (good, -1, 0x12345678) },
         { "length 0", blobOf (good, 0) },

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -299,6 +300,82 @@ TEST (MidiClip, RepeatedPitchEndsTheEarlierNoteWhereItStartsAgain)
         const std::vector<Note> firstFour (notes.begin(), notes.begin() + 4);
         EXPECT_EQ (firstFour, (std::vector<Note> { on (0, note, 100), off (240, note), on (240, note, 100),
                                                    off (240 + (int) (c.gate * 240), note) }));
+    }
+}
+
+TEST (MidiClip, EveryNoteEndsOnceAndAfterItStartsAcrossTheWholeClip)
+{
+    // Five steps against a bar of 16: a tie cut short by its own pitch, a
+    // slide into its own pitch and a tie reaching over the next pass.
+    Pattern pattern;
+    pattern.length = 5;
+    pattern.steps[0] = { true, 3, 1.0f, 3, false };
+    pattern.steps[1] = { true, 3, 0.8f, 1, false };
+    pattern.steps[2] = { true, 5, 1.0f, 1, true };
+    pattern.steps[3] = { true, 5, 0.8f, 1, false };
+    pattern.steps[4] = { true, 0, 0.6f, 3, false };
+
+    struct Case
+    {
+        float gate, swing;
+        double stepPpq;
+        int bars;
+    };
+
+    const auto ticks = [] (double quarters) { return juce::roundToInt (quarters * 960.0); };
+
+    for (auto c : { Case { 0.5f, 0.0f, 0.25, 4 }, Case { 1.0f, 0.5f, 0.25, 4 }, Case { 0.2f, 1.0f, 1.0 / 6.0, 2 },
+                    Case { 0.8f, 0.0f, 0.5, 8 } })
+    {
+        SCOPED_TRACE ("gate " + juce::String (c.gate) + ", swing " + juce::String (c.swing) + ", step "
+                      + juce::String (c.stepPpq) + ", " + juce::String (c.bars) + " bars");
+        auto settings = defaults();
+        settings.gate = c.gate;
+        settings.swing = c.swing;
+        settings.stepPpq = c.stepPpq;
+        const auto notes = notesAsWritten (clipBytes (pattern, settings, c.bars));
+
+        // Each step in turn: where it starts and where it would end alone
+        // (odd steps swung late, ties and slides held, cut at the clip's end).
+        const double total = c.bars * 4.0;
+        std::vector<std::pair<int, int>> steps;
+
+        for (int k = 0; k * c.stepPpq < total; ++k)
+        {
+            const auto& s = pattern.steps[(size_t) (k % pattern.length)];
+            const double start = k * c.stepPpq + (k % 2 == 1 ? c.swing * c.stepPpq * 0.33 : 0.0);
+            const double held = s.slide ? s.length + 0.2 : std::max (c.gate + s.length - 1.0, 0.05);
+            steps.push_back ({ ticks (start), ticks (std::min (start + held * c.stepPpq, total)) });
+        }
+
+        size_t ons = 0, offs = 0;
+
+        for (auto n = notes.begin(); n != notes.end(); ++n)
+        {
+            if (! n->on)
+            {
+                ++offs;
+                continue;
+            }
+
+            ASSERT_LT (ons, steps.size()) << *n;
+            const auto [start, aloneEnd] = steps[ons++];
+            EXPECT_EQ (n->tick, start) << *n;
+
+            // The next event of its pitch is its note-off, later than the
+            // note-on: where the note ends alone, or where the pitch starts again.
+            const auto samePitch = [&] (const Note& m) { return m.note == n->note; };
+            const auto end = std::find_if (n + 1, notes.end(), samePitch);
+            ASSERT_NE (end, notes.end()) << *n << " never ends";
+            EXPECT_FALSE (end->on) << *n << " sounds again before it ends";
+            EXPECT_GT (end->tick, n->tick) << *n << " has no length";
+
+            const auto again = std::find_if (end, notes.end(), [&] (const Note& m) { return m.on && samePitch (m); });
+            EXPECT_EQ (end->tick, again == notes.end() ? aloneEnd : std::min (aloneEnd, again->tick)) << *n;
+        }
+
+        EXPECT_EQ (ons, steps.size());
+        EXPECT_EQ (offs, ons); // with each note-on's own note-off found above: no stray note-offs
     }
 }
 

@@ -561,6 +561,36 @@ TEST (PulseProcessor, RegeneratingKeepsTheSoundingNotesEnding)
     EXPECT_EQ (rig.processor.uiPattern, rig.processor.getScheduler().live);
 }
 
+TEST (PulseProcessor, BlocksOnlyTryTheDisplaysLockAndNeverKeepIt)
+{
+    // A block that finds the lock free copies the pattern and frees the lock
+    // again; one that finds the display holding it leaves both alone.
+    Rig rig;
+
+    for (int seed = 2; seed < 6; ++seed)
+    {
+        rig.processor.setSeed (seed); // a new pattern to copy
+        rig.run (512);
+        ASSERT_TRUE (rig.processor.uiLock.tryEnter()) << "still held after the block of seed " << seed;
+        EXPECT_EQ (rig.processor.uiPattern, rig.processor.getScheduler().live);
+        rig.processor.uiLock.exit();
+    }
+
+    const auto shown = rig.processor.uiPattern;
+    rig.processor.setSeed (40);
+
+    {
+        const juce::SpinLock::ScopedLockType display (rig.processor.uiLock);
+        rig.run (512);
+        EXPECT_FALSE (rig.processor.uiLock.tryEnter()) << "the block let go of the display's lock";
+        EXPECT_EQ (rig.processor.uiPattern, shown);
+    }
+
+    rig.run (512);
+    EXPECT_NE (rig.processor.uiPattern, shown);
+    EXPECT_EQ (rig.processor.uiPattern, rig.processor.getScheduler().live);
+}
+
 TEST (PulseProcessor, HostValuesThatMakeNoSense)
 {
     struct Case

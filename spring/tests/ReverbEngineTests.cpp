@@ -106,6 +106,50 @@ TEST_F (ReverbEngineTest, ImpulseIsSilentUntilPreDelayAndFirstReflectionThenDeca
     }
 }
 
+TEST_F (ReverbEngineTest, PreDelayGlidesToANewKnobValue)
+{
+    // The knob goes from 0 to 200 ms, then an impulse follows after some
+    // silence. The read distance glides from 1 sample towards 1 + 200 ms
+    // along a 100 ms one-pole; the impulse is read back once the distance,
+    // still growing, has been caught up by its age, and reaches the plate's
+    // left output a line later.
+    const double target = 0.2 * sr + 1.0, k100 = 1.0 - std::exp (-1.0 / (0.1 * sr));
+    const double lineTap = 0.0113 * sr + 2.0;
+
+    auto arrival = [&] (size_t silence)
+    {
+        double distance = 1.0;
+        for (size_t n = 0; n < silence; ++n)
+            distance += (target - distance) * k100;
+        for (int age = 0;; ++age)
+        {
+            distance += (target - distance) * k100;
+            if (distance <= age + 1.0)
+                return age + lineTap;
+        }
+    };
+
+    for (size_t silence : { second / 10, 2 * second }) // mid-glide, and long after
+    {
+        SCOPED_TRACE (testing::Message() << silence << " samples of silence after the change");
+        Engine engine;
+        engine.prepare (sr, 512);
+        auto p = wetOnly (1);
+        p.decay = 1.0f;
+        rendered (engine, Stereo (512), p); // starts at 0 ms
+
+        p.predelay = 200.0f;
+        auto input = Stereo (silence + second);
+        input.left[silence] = input.right[silence] = 1.0f;
+        const auto out = rendered (engine, input, p);
+
+        // The four-point reads reach a few samples ahead of their distance.
+        const auto expected = arrival (silence) + (double) silence;
+        EXPECT_GE (firstNonZero (out.left), (int) expected - 6);
+        EXPECT_LE (firstNonZero (out.left), (int) expected + 3);
+    }
+}
+
 TEST_F (ReverbEngineTest, NetworkTailFallsSixtyDecibelsPerDecayTime)
 {
     // Every line loses 60 dB after `decay` seconds of circulation; with the

@@ -1,4 +1,5 @@
 #include "sweep/SweepEngine.h"
+#include "sweep/tests/SweepTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using vellmark::sweep::Controls;
 using vellmark::sweep::SweepEngine;
 using Transport = SweepEngine::Transport;
+using vellmark::test::noise;
 
 namespace
 {
@@ -403,11 +405,7 @@ TEST (SweepOutput, MixLawOutputLevelAndBypass)
     const double fs = 48000.0;
     const float gain = std::pow (10.0f, -6.0f / 20.0f);
 
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::vector<float> input ((size_t) fs / 4);
-    for (auto& v : input)
-        v = noise (random);
+    const auto input = noise ((int) fs / 4, 3, 0.5f);
 
     auto render = [&] (float mix, float bypass)
     {
@@ -453,11 +451,7 @@ TEST (SweepOutput, MixLawOutputLevelAndBypass)
 
 TEST (SweepOutput, MonoStreamFollowsTheLeftChannelOnly)
 {
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
-    std::vector<float> input (20000);
-    for (auto& v : input)
-        v = noise (random);
+    const auto input = noise (20000, 5, 0.3f);
 
     auto c = still (1.0f, 600.0f, 0.5f);
     c.envelope = 1.0f;
@@ -480,4 +474,89 @@ TEST (SweepOutput, MonoStreamFollowsTheLeftChannelOnly)
         v *= 3.0f;
     run (louder, loudLeft, loudRight, c, {}, 100);
     EXPECT_NE (loudLeft, stereoLeft);
+}
+
+TEST (SweepFilter, SilenceAfterAPrepareGivesSilence)
+{
+    // Whatever the filters held before, a device restart clears them.
+    const auto loud = noise (4800, 7, 0.8f);
+
+    for (float mode : { 0.0f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (mode);
+        SweepEngine engine;
+        engine.prepare (48000.0);
+        auto c = still (mode, 2000.0f, 0.9f);
+        c.drive = 1.0f;
+        auto left = loud, right = loud;
+        run (engine, left, right, c);
+
+        engine.prepare (48000.0);
+        std::vector<float> silentLeft (4800, 0.0f), silentRight (4800, 0.0f);
+        run (engine, silentLeft, silentRight, c);
+        EXPECT_EQ (silentLeft, std::vector<float> (4800, 0.0f));
+        EXPECT_EQ (silentRight, std::vector<float> (4800, 0.0f));
+    }
+}
+
+TEST (SweepOutput, OutputMixAndBypassGlideOverTenMilliseconds)
+{
+    // After a change every control moves along a 10 ms one-pole from where it
+    // was: v(n) = after + (before - after) (1 - k)^(n + 1) at the change's
+    // n-th sample. The filter sees none of these controls, so a run at full
+    // mix gives the filtered signal to expect in the blend.
+    const double fs = 48000.0;
+    const auto k = 1.0 - std::exp (-1.0 / (0.01 * fs));
+    constexpr size_t change = 480, length = 480 + 4800;
+
+    const auto input = noise ((int) length, 11, 0.5f);
+
+    auto render = [&] (const Controls& before, const Controls& after)
+    {
+        SweepEngine engine;
+        engine.prepare (fs);
+        auto left = input, right = input;
+        engine.process (left.data(), right.data(), (int) change, before, {});
+        for (size_t start = change; start < length; start += 256)
+            engine.process (left.data() + start, right.data() + start, (int) std::min<size_t> (256, length - start), after, {});
+        return left;
+    };
+
+    const auto base = still (0.0f, 700.0f, 0.5f);
+    const auto filtered = render (base, base);
+
+    struct Case { const char* name; float output[2], mix[2], bypass[2]; };
+    const Case cases[] {
+        { "Output -12 dB to +6 dB", { -12.0f, 6.0f }, { 0.5f, 0.5f }, { 0.0f, 0.0f } },
+        { "Mix 1 to 0", { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 0.0f, 0.0f } },
+        { "bypass on", { -6.0f, -6.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } },
+        { "bypass off", { -6.0f, -6.0f }, { 0.7f, 0.7f }, { 1.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Controls controls[2] { base, base }; // before and after the change
+        for (int j = 0; j < 2; ++j)
+        {
+            controls[j].output = c.output[j];
+            controls[j].mix = c.mix[j];
+            controls[j].bypass = c.bypass[j];
+        }
+        const auto out = render (controls[0], controls[1]);
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto decay = i < change ? 1.0 : std::pow (1.0 - k, (double) (i - change + 1));
+            auto glide = [&] (double from, double to) { return to + (from - to) * decay; };
+
+            const auto gain = glide (std::pow (10.0, c.output[0] / 20.0), std::pow (10.0, c.output[1] / 20.0));
+            const auto mix = glide (c.mix[0], c.mix[1]);
+            const auto engaged = glide (c.bypass[0] < 0.5f ? 1.0 : 0.0, c.bypass[1] < 0.5f ? 1.0 : 0.0);
+            const auto dry = 1.0 + engaged * (std::min (2.0 * (1.0 - mix), 1.0) - 1.0);
+            const auto wet = std::min (2.0 * mix, 1.0) * engaged;
+
+            ASSERT_NEAR (out[i], gain * (input[i] * dry + filtered[i] * wet), 1.0e-5) << i;
+        }
+    }
 }

@@ -1,12 +1,12 @@
 #include "sweep/SweepProcessor.h"
+#include "sweep/tests/SweepTestSignals.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 using vellmark::test::FakePlayHead;
+using vellmark::test::noise;
 
 namespace
 {
@@ -19,16 +19,6 @@ void set (SweepProcessor& p, const char* id, float value)
 {
     auto* parameter = p.apvts.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-std::vector<float> noise (int length, unsigned seed, float amplitude)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t) length);
-    for (auto& v : x)
-        v = dist (random);
-    return x;
 }
 
 // Runs stereo audio through processBlock in blocks of the given sizes (cycled).
