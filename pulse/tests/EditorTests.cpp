@@ -381,6 +381,12 @@ TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
     const juce::Point<int> litColumn (42 + 2 * 59 + 30, 150);
     EXPECT_GT (playing.getPixelAt (litColumn.x, litColumn.y).getBrightness(),
                stopped.getPixelAt (litColumn.x, litColumn.y).getBrightness());
+
+    // The column is lit where the step has no block too: the top row never holds one.
+    rig.processor.uiPlaying = true;
+    rig.processor.uiChord = 2;
+    const auto noStep = render (display);
+    EXPECT_GT (playing.getPixelAt (litColumn.x, 16).getBrightness(), noStep.getPixelAt (litColumn.x, 16).getBrightness());
 }
 
 TEST (PulseEditor, DraggingTheTileExportsTheClipOnce)
