@@ -245,6 +245,33 @@ TEST (PulseProcessor, DerivedSettings)
         EXPECT_EQ (p.playSettings().stepPpq, ratePpq[rate]);
     }
 
+    // Each generator control reaches the generator's inputs.
+    struct GenCase
+    {
+        const char* id;
+        float value;
+        double (*field) (const pulse::GenParams&);
+    };
+
+    const GenCase genCases[] = {
+        { "steps", 24.0f, [] (const pulse::GenParams& g) { return (double) g.steps; } },
+        { "scale", 4.0f, [] (const pulse::GenParams& g) { return (double) g.scale; } },
+        { "range", 3.0f, [] (const pulse::GenParams& g) { return (double) g.range; } },
+        { "density", 0.25f, [] (const pulse::GenParams& g) { return (double) g.density; } },
+        { "contour", 0.75f, [] (const pulse::GenParams& g) { return (double) g.contour; } },
+        { "repetition", 0.25f, [] (const pulse::GenParams& g) { return (double) g.repetition; } },
+        { "octaveJump", 0.5f, [] (const pulse::GenParams& g) { return (double) g.octaveJump; } },
+        { "ties", 0.75f, [] (const pulse::GenParams& g) { return (double) g.ties; } },
+        { "slide", 0.5f, [] (const pulse::GenParams& g) { return (double) g.slide; } },
+        { "accent", 0.25f, [] (const pulse::GenParams& g) { return (double) g.accent; } },
+    };
+
+    for (const auto& c : genCases)
+    {
+        setParameter (p, c.id, c.value);
+        EXPECT_NEAR (c.field (p.genParams()), c.value, 1.0e-6) << c.id;
+    }
+
     struct SeedCase { int asked, set; };
 
     for (auto c : { SeedCase { 0, 1 }, SeedCase { -5, 1 }, SeedCase { 10000, 9999 }, SeedCase { 537, 537 } })
