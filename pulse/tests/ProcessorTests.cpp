@@ -245,31 +245,38 @@ TEST (PulseProcessor, DerivedSettings)
         EXPECT_EQ (p.playSettings().stepPpq, ratePpq[rate]);
     }
 
-    // Each generator control reaches the generator's inputs.
-    struct GenCase
+    // Each control reaches the generator's or the scheduler's settings.
+    struct ControlCase
     {
         const char* id;
         float value;
-        double (*field) (const pulse::GenParams&);
+        double (*setting) (const PulseProcessor&);
     };
 
-    const GenCase genCases[] = {
-        { "steps", 24.0f, [] (const pulse::GenParams& g) { return (double) g.steps; } },
-        { "scale", 4.0f, [] (const pulse::GenParams& g) { return (double) g.scale; } },
-        { "range", 3.0f, [] (const pulse::GenParams& g) { return (double) g.range; } },
-        { "density", 0.25f, [] (const pulse::GenParams& g) { return (double) g.density; } },
-        { "contour", 0.75f, [] (const pulse::GenParams& g) { return (double) g.contour; } },
-        { "repetition", 0.25f, [] (const pulse::GenParams& g) { return (double) g.repetition; } },
-        { "octaveJump", 0.5f, [] (const pulse::GenParams& g) { return (double) g.octaveJump; } },
-        { "ties", 0.75f, [] (const pulse::GenParams& g) { return (double) g.ties; } },
-        { "slide", 0.5f, [] (const pulse::GenParams& g) { return (double) g.slide; } },
-        { "accent", 0.25f, [] (const pulse::GenParams& g) { return (double) g.accent; } },
+    const ControlCase controls[] = {
+        { "steps", 24.0f, [] (const PulseProcessor& q) { return (double) q.genParams().steps; } },
+        { "scale", 4.0f, [] (const PulseProcessor& q) { return (double) q.genParams().scale; } },
+        { "range", 3.0f, [] (const PulseProcessor& q) { return (double) q.genParams().range; } },
+        { "density", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().density; } },
+        { "contour", 0.75f, [] (const PulseProcessor& q) { return (double) q.genParams().contour; } },
+        { "repetition", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().repetition; } },
+        { "octaveJump", 0.5f, [] (const PulseProcessor& q) { return (double) q.genParams().octaveJump; } },
+        { "ties", 0.75f, [] (const PulseProcessor& q) { return (double) q.genParams().ties; } },
+        { "slide", 0.5f, [] (const PulseProcessor& q) { return (double) q.genParams().slide; } },
+        { "accent", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().accent; } },
+        { "scale", 3.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().scale; } },
+        { "progression", 2.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().progression; } },
+        { "range", 1.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().range; } },
+        { "gate", 0.75f, [] (const PulseProcessor& q) { return (double) q.playSettings().gate; } },
+        { "swing", 0.5f, [] (const PulseProcessor& q) { return (double) q.playSettings().swing; } },
+        { "velocity", 64.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().velocity; } },
+        { "mutate", 0.25f, [] (const PulseProcessor& q) { return (double) q.playSettings().mutate; } },
     };
 
-    for (const auto& c : genCases)
+    for (const auto& c : controls)
     {
         setParameter (p, c.id, c.value);
-        EXPECT_NEAR (c.field (p.genParams()), c.value, 1.0e-6) << c.id;
+        EXPECT_NEAR (c.setting (p), c.value, 1.0e-6) << c.id;
     }
 
     struct SeedCase { int asked, set; };
