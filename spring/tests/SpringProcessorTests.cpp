@@ -301,8 +301,9 @@ TEST (SpringPedal, EveryBlockPublishesTheLampEvenAnEmptyOne)
 
 TEST (SpringPedal, EveryKnobAndSwitchReachesTheSound)
 {
-    // Each control moved away from where it was changes what comes out. On the
-    // plate, as the spring's own modulation does not follow the knob.
+    // Each control moved away from where a fresh pedal set to the plate has
+    // it changes what comes out (the spring's own modulation does not follow
+    // the Modulation knob, so the plate it is).
     const std::map<std::string, float> moved { { "type", 2.0f }, { "decay", 10.0f }, { "predelay", 100.0f },
                                                { "tone", 1.0f }, { "mod", 1.0f }, { "lowcut", 400.0f },
                                                { "width", 0.0f }, { "mix", 1.0f }, { "output", -12.0f },
