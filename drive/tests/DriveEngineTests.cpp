@@ -538,17 +538,22 @@ TEST (DriveEngine, DriveKnobChangeGlidesOverTwentyMilliseconds)
         return 2.0 * std::abs (sum) / period;
     };
 
-    for (int block : { 64, 512 })
+    // With Low keep on, the band above the split takes the same glide (the
+    // kept lows, some 37 dB down at 1 kHz, hardly count).
+    struct Case { int block; float lowkeep; };
+
+    for (auto c : { Case { 64, 0.0f }, Case { 512, 0.0f }, Case { 512, 120.0f } })
     {
-        SCOPED_TRACE (block);
+        SCOPED_TRACE (testing::Message() << "blocks of " << c.block << ", low keep " << c.lowkeep);
+        s.lowkeep = c.lowkeep;
         Rig run;
         auto left = in, right = in;
         juce::ScopedNoDenormals noDenormals;
 
-        for (int start = 0; start < (int) in.size(); start += block)
+        for (int start = 0; start < (int) in.size(); start += c.block)
         {
             s.drive = start < step ? 0.0f : 30.0f;
-            run.engine.process (left.data() + start, right.data() + start, std::min (block, (int) in.size() - start), s);
+            run.engine.process (left.data() + start, right.data() + start, std::min (c.block, (int) in.size() - start), s);
         }
 
         const auto latency = run.engine.getLatency();

@@ -381,6 +381,36 @@ TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
     const juce::Point<int> litColumn (42 + 2 * 59 + 30, 150);
     EXPECT_GT (playing.getPixelAt (litColumn.x, litColumn.y).getBrightness(),
                stopped.getPixelAt (litColumn.x, litColumn.y).getBrightness());
+
+    // The column is lit where the step has no block too: the top row never holds one.
+    rig.processor.uiPlaying = true;
+    rig.processor.uiChord = 2;
+    const auto noStep = render (display);
+    EXPECT_GT (playing.getPixelAt (litColumn.x, 16).getBrightness(), noStep.getPixelAt (litColumn.x, 16).getBrightness());
+}
+
+// A lone sliding step of length 1 on 16 steps: its block, 1.2 steps wide,
+// sits in the middle of five rows, and the slide tick sticks out 6 pixels
+// past its right end.
+TEST (PulseEditor, DisplayMarksASlideWithATickPastTheBlock)
+{
+    Rig rig;
+    auto& display = rig.display();
+    rig.processor.uiPattern = {};
+    rig.processor.uiPattern.length = 16;
+    rig.processor.uiPattern.steps[0].on = true;
+
+    const float stepW = 952.0f / 16.0f, rowH = 148.0f / 5.0f;
+    const float blockEnd = 42.0f + 1.5f + 1.2f * stepW;
+    const juce::Point<int> pastTheEnd ((int) blockEnd + 2, (int) (160.0f - 2.5f * rowH));
+
+    const auto brightnessPastTheEnd = [&] (bool slide)
+    {
+        rig.processor.uiPattern.steps[0].slide = slide;
+        return render (display).getPixelAt (pastTheEnd.x, pastTheEnd.y).getBrightness();
+    };
+
+    EXPECT_GT (brightnessPastTheEnd (true), brightnessPastTheEnd (false) + 0.2f);
 }
 
 TEST (PulseEditor, DraggingTheTileExportsTheClipOnce)

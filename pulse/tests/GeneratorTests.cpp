@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace
@@ -416,5 +417,38 @@ TEST (Generator, PentatonicOverOneOctave)
                 EXPECT_LE (s.degree, 10);
             }
     }
+}
+
+// Over one pentatonic octave the chord tones within range are 0, 2, 4 and 5,
+// the root an octave up included: a chord snap (steps 4, 8, 12, when the
+// slot's snap draw is below 0.7) lands on each of them and on nothing else.
+TEST (Generator, ChordSnapOverOneOctaveReachesTheUpperRoot)
+{
+    std::set<int> snapped;
+
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        GenParams g;
+        g.seed = seed;
+        g.scale = 4;
+        g.range = 1;
+        g.octaveJump = 0.0f;
+        g.density = 1.0f;   // steps 4, 8 and 12 always sound
+        g.repetition = 0.0f;
+        const auto pattern = pulse::generate (g);
+
+        Rng pitch ((std::uint64_t) (3 * seed + 1)); // direction, size, leap, snap, octave per slot
+        for (int i = 0; i < pattern.length; ++i)
+        {
+            float draws[5];
+            for (auto& d : draws)
+                d = pitch.next();
+
+            if (i > 0 && i % 4 == 0 && draws[3] < 0.7f)
+                snapped.insert (pattern.steps[(size_t) i].degree);
+        }
+    }
+
+    EXPECT_EQ (snapped, (std::set<int> { 0, 2, 4, 5 }));
 }
 } // namespace

@@ -245,6 +245,40 @@ TEST (PulseProcessor, DerivedSettings)
         EXPECT_EQ (p.playSettings().stepPpq, ratePpq[rate]);
     }
 
+    // Each control reaches the generator's or the scheduler's settings.
+    struct ControlCase
+    {
+        const char* id;
+        float value;
+        double (*setting) (const PulseProcessor&);
+    };
+
+    const ControlCase controls[] = {
+        { "steps", 24.0f, [] (const PulseProcessor& q) { return (double) q.genParams().steps; } },
+        { "scale", 4.0f, [] (const PulseProcessor& q) { return (double) q.genParams().scale; } },
+        { "range", 3.0f, [] (const PulseProcessor& q) { return (double) q.genParams().range; } },
+        { "density", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().density; } },
+        { "contour", 0.75f, [] (const PulseProcessor& q) { return (double) q.genParams().contour; } },
+        { "repetition", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().repetition; } },
+        { "octaveJump", 0.5f, [] (const PulseProcessor& q) { return (double) q.genParams().octaveJump; } },
+        { "ties", 0.75f, [] (const PulseProcessor& q) { return (double) q.genParams().ties; } },
+        { "slide", 0.5f, [] (const PulseProcessor& q) { return (double) q.genParams().slide; } },
+        { "accent", 0.25f, [] (const PulseProcessor& q) { return (double) q.genParams().accent; } },
+        { "scale", 3.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().scale; } },
+        { "progression", 2.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().progression; } },
+        { "range", 1.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().range; } },
+        { "gate", 0.75f, [] (const PulseProcessor& q) { return (double) q.playSettings().gate; } },
+        { "swing", 0.5f, [] (const PulseProcessor& q) { return (double) q.playSettings().swing; } },
+        { "velocity", 64.0f, [] (const PulseProcessor& q) { return (double) q.playSettings().velocity; } },
+        { "mutate", 0.25f, [] (const PulseProcessor& q) { return (double) q.playSettings().mutate; } },
+    };
+
+    for (const auto& c : controls)
+    {
+        setParameter (p, c.id, c.value);
+        EXPECT_NEAR (c.setting (p), c.value, 1.0e-6) << c.id;
+    }
+
     struct SeedCase { int asked, set; };
 
     for (auto c : { SeedCase { 0, 1 }, SeedCase { -5, 1 }, SeedCase { 10000, 9999 }, SeedCase { 537, 537 } })

@@ -602,6 +602,23 @@ TEST_F (ReverbEngineTest, OutputDoesNotDependOnHowTheInputIsSplit)
     }
 }
 
+TEST_F (ReverbEngineTest, APrepareClearsTheTail)
+{
+    // After a prepare, silence in gives silence out, whatever rang before.
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE (typeName (type));
+        Engine engine;
+        engine.prepare (sr, 512);
+        const auto p = wetOnly (type);
+        rendered (engine, noise (second / 2, 0.9f), p);
+
+        engine.prepare (sr, 512);
+        const auto out = rendered (engine, Stereo (second / 4), p);
+        EXPECT_EQ (rms (out, 0, out.size()), 0.0);
+    }
+}
+
 TEST_F (ReverbEngineTest, BeforePreparationABlockPassesUnchanged)
 {
     Engine engine;

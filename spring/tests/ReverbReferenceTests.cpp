@@ -274,13 +274,16 @@ TEST (ReverbStaging, EveryTypeMatchesAPlainRenderingWhileFreezeSwitches)
     constexpr int block = 512, blocks = 160; // 1.7 s at 48 kHz
 
     // Noise throughout; freeze on for blocks 30 to 69 and 110 to 129, its
-    // 20 ms glides running across chunk boundaries.
-    const auto input = noise ((size_t) (block * blocks), 0.5f, 21);
+    // 20 ms glides running across chunk boundaries. The loud noise drives the
+    // network's lines past their soft limit.
     const auto frozen = [] (int b) { return (b >= 30 && b < 70) || (b >= 110 && b < 130); };
 
-    for (int type = 0; type < 4; ++type)
+    for (int run = 0; run < 8; ++run)
     {
-        SCOPED_TRACE (type);
+        const int type = run % 4;
+        const float level = run < 4 ? 0.5f : 4.0f;
+        SCOPED_TRACE (testing::Message() << "type " << type << ", noise at " << level);
+        const auto input = noise ((size_t) (block * blocks), level, 21);
         Params p;
         p.type = type;
         p.decay = 1.5f;

@@ -299,6 +299,52 @@ TEST (SpringPedal, EveryBlockPublishesTheLampEvenAnEmptyOne)
     EXPECT_EQ (p.meter.load(), lamp);
 }
 
+TEST (SpringPedal, EveryKnobAndSwitchReachesTheSound)
+{
+    // Each control moved away from where a fresh pedal set to the plate has
+    // it changes what comes out (the spring's own modulation does not follow
+    // the Modulation knob, so the plate it is).
+    const std::map<std::string, float> moved { { "type", 2.0f }, { "decay", 10.0f }, { "predelay", 100.0f },
+                                               { "tone", 1.0f }, { "mod", 1.0f }, { "lowcut", 400.0f },
+                                               { "width", 0.0f }, { "mix", 1.0f }, { "output", -12.0f },
+                                               { "freeze", 1.0f }, { "bypass", 1.0f } };
+
+    juce::AudioBuffer<float> input (2, 48 * 512); // half a second
+    fillNoise (input, 5);
+
+    const auto run = [&] (const char* id)
+    {
+        SpringProcessor p;
+        set (p, "type", 1.0f);
+        if (id != nullptr)
+            set (p, id, moved.at (id));
+        p.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> out (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, 512);
+            p.processBlock (view, midi);
+        }
+        return out;
+    };
+
+    const auto plainOut = run (nullptr);
+    for (auto* id : parameterIds)
+    {
+        SCOPED_TRACE (id);
+        const auto out = run (id);
+        double difference = 0.0, level = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+            {
+                difference += juce::square ((double) out.getSample (ch, i) - plainOut.getSample (ch, i));
+                level += juce::square ((double) plainOut.getSample (ch, i));
+            }
+        EXPECT_GT (difference, 1.0e-4 * level);
+    }
+}
+
 TEST (SpringPedal, ProcessBlockDoesNotAllocate)
 {
     for (int type = 0; type < 4; ++type)

@@ -234,6 +234,48 @@ TEST (SweepPedal, SameOutputHoweverTheInputIsSplit)
     EXPECT_EQ (whole, renderWith ({ 100 }));
 }
 
+TEST (SweepPedal, EveryKnobAndSwitchReachesTheSound)
+{
+    // Each control moved away from where a fresh pedal has it (its first
+    // preset, a band-pass) changes what comes out. The LFO and the envelope
+    // are given some depth, so their own knobs count.
+    const std::pair<const char*, float> moved[] {
+        { "mode", 2.0f }, { "cutoff", 300.0f }, { "resonance", 0.9f }, { "envelope", -0.8f }, { "sens", 0.9f },
+        { "sync", 4.0f }, { "rate", 5.0f }, { "depth", 1.0f }, { "shape", 2.0f }, { "drive", 1.0f },
+        { "mix", 0.3f }, { "output", -12.0f }, { "bypass", 1.0f },
+    };
+
+    const auto input = noise (24000, 3, 0.6f);
+
+    const auto run = [&] (const char* id, float value)
+    {
+        SweepProcessor sweep;
+        set (sweep, "envelope", 0.5f);
+        set (sweep, "depth", 0.5f);
+        if (id != nullptr)
+            set (sweep, id, value);
+        sweep.prepareToPlay (48000.0, 512);
+        auto left = input, right = input;
+        render (sweep, left, right, { 512 });
+        return left;
+    };
+
+    const auto plainOut = run (nullptr, 0.0f);
+    double level = 0.0;
+    for (auto v : plainOut)
+        level += (double) v * v;
+
+    for (const auto& [id, value] : moved)
+    {
+        SCOPED_TRACE (id);
+        const auto out = run (id, value);
+        double difference = 0.0;
+        for (size_t i = 0; i < out.size(); ++i)
+            difference += juce::square ((double) out[i] - plainOut[i]);
+        EXPECT_GT (difference, 1.0e-4 * level);
+    }
+}
+
 TEST (SweepPedal, HostPositionReachesTheLfo)
 {
     // 1/4 at 120 BPM, sine over its whole depth. At a quarter-note position of

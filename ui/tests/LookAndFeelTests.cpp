@@ -123,6 +123,12 @@ TEST (LookAndFeel, BubbleHasNoPointerAndPopupFontIsBold)
 
     // Nothing outside the body, not even towards the tip.
     EXPECT_EQ (vellui::test::opaqueBounds (image), juce::Rectangle<int> (10, 5, 60, 20));
+
+    // Inside, the dark background that the value is read on: 0xf0101010.
+    const auto inside = image.getPixelAt (40, 15);
+    EXPECT_EQ (inside.getAlpha(), 0xf0);
+    for (auto channel : { inside.getRed(), inside.getGreen(), inside.getBlue() })
+        EXPECT_NEAR (channel, 0x10, 1);
 }
 
 TEST (LookAndFeel, EditorStylingColours)
