@@ -71,18 +71,23 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     EXPECT_EQ (cached.draws(), 2) << "a drag's later sizes are not drawn";
     EXPECT_EQ (vellui::test::opaqueBounds (stretched, 250), stretched.getBounds()) << "the stretched copy covers the panel";
 
-    // The drag goes on for longer than the settling time, a step every half
-    // of it: its sizes are still not drawn.
-    for (const float scale : { 1.6f, 1.8f, 1.37f })
+    // The drag goes on for longer than the settling time, a step every
+    // quarter of it: its sizes are still not drawn.
+    for (const float scale : { 1.6f, 1.8f, 1.2f, 1.9f, 1.37f })
     {
-        vellmark::test::runFor (settle / 2);
+        vellmark::test::runFor (settle / 4);
         cachedAt (scale);
     }
 
     EXPECT_EQ (cached.draws(), 2) << "drawn before the drag held still";
 
-    vellmark::test::runFor (settle);
-    const auto settled = cachedAt (1.37f);
+    // Once it has held still, the owner's next paint draws it at that size.
+    juce::Image settled;
+    EXPECT_TRUE (vellmark::test::runUntil ([&]
+    {
+        settled = cachedAt (1.37f);
+        return cached.draws() == 3;
+    }, 10 * settle));
     EXPECT_EQ (cached.draws(), 3);
     EXPECT_TRUE (vellui::test::identical (at (1.37f, draw), settled));
 }
