@@ -370,6 +370,50 @@ TEST (Voices, DecayTurnedWhileAHitRingsLandsWhereThatDecayWouldBe)
     }
 }
 
+TEST (Voices, DecayTurnedReachesARetriggeredHit)
+{
+    // The second of two hits sounds from the voice's other slot while the
+    // first fades out; its Decay turned 50 ms in must land where that decay
+    // would be, as it does for a lone hit. Both runs fade the first hit alike,
+    // so they draw the same noise.
+    constexpr int gap = 480, before = 2400, after = 2400;
+
+    for (int v = 0; v < drums::numVoices; ++v)
+    {
+        SCOPED_TRACE (drums::voiceName (v));
+
+        const auto twoHits = [v] (Engine& e)
+        {
+            e.startHit (v, 1.0f);
+            renderBlock (e, gap);
+            e.startHit (v, 1.0f);
+            renderBlock (e, before);
+        };
+
+        auto turned = plainEngine();
+        turned.voice[v].decay = 1.0f;
+        twoHits (turned);
+        turned.voice[v].decay = 0.0f;
+        const auto got = renderBlock (turned, after).left;
+
+        auto always = plainEngine();
+        always.voice[v].decay = 0.0f;
+        twoHits (always);
+        const auto expected = renderBlock (always, after).left;
+
+        float peak = 0.0f, worst = 0.0f;
+
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (expected[i]));
+            worst = std::max (worst, std::abs (got[i] - expected[i]));
+        }
+
+        EXPECT_GT (peak, 1e-3f);
+        EXPECT_LE (worst, 1e-4f * peak);
+    }
+}
+
 TEST (Voices, RetriggerKeepsAtMostTwoHitsAndFadesTheOlder)
 {
     auto e = plainEngine();
@@ -410,6 +454,42 @@ TEST (Voices, RetriggerKeepsAtMostTwoHitsAndFadesTheOlder)
     f.startHit (drums::rim, 0.3f);
     EXPECT_EQ (f.hits[2 * drums::rim + 1].velocity, 0.3f);
     EXPECT_EQ (f.hits[2 * drums::rim + 1].fadeRate, 0.0f);
+}
+
+TEST (Voices, RetriggerCutsTheOlderOfTwoSoundingHitsInEitherSlot)
+{
+    // Hits 40 samples apart: after two the older sounds in slot A, after
+    // three in slot B. The next hit takes the older one's slot at once, and
+    // the hit before it fades from the other slot.
+    struct Case
+    {
+        int hitsBefore, olderSlot;
+    };
+
+    for (auto c : { Case { 2, 0 }, Case { 3, 1 } })
+    {
+        SCOPED_TRACE (std::to_string (c.hitsBefore) + " hits before");
+        auto e = plainEngine();
+
+        for (int k = 0; k < c.hitsBefore; ++k)
+        {
+            e.startHit (drums::tom, 1.0f);
+            renderBlock (e, 40);
+        }
+
+        auto& older = e.hits[2 * drums::tom + c.olderSlot];
+        auto& newer = e.hits[2 * drums::tom + 1 - c.olderSlot];
+        ASSERT_TRUE (older.active && newer.active);
+        ASSERT_GT (older.t, newer.t);
+        const float ageOfNewer = newer.t;
+
+        e.startHit (drums::tom, 0.5f);
+        EXPECT_EQ (older.t, 0.0f);
+        EXPECT_EQ (older.velocity, 0.5f);
+        EXPECT_EQ (older.fadeRate, 0.0f);
+        EXPECT_EQ (newer.t, ageOfNewer);
+        EXPECT_FLOAT_EQ (newer.fadeRate, 1.0f / 192.0f);
+    }
 }
 
 TEST (Voices, AFadedHitReturnsZeroAndFreesItsSlot)

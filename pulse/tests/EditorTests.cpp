@@ -344,6 +344,33 @@ TEST (PulseEditor, OnlyAWholePaintOfTheDisplayCountsAsShown)
     }
 }
 
+// The caption and the chord row keep up with the controls they name: after
+// any one of them is turned, a display that has painted before shows what a
+// display painting for the first time shows.
+TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+    };
+
+    for (auto c : { Case { "key", 2.0f }, Case { "scale", 4.0f }, Case { "progression", 3.0f }, Case { "seed", 77.0f } })
+    {
+        SCOPED_TRACE (c.id);
+        Rig rig;
+        auto& display = rig.display();
+        render (display);
+
+        auto* parameter = rig.processor.apvts.getParameter (c.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.value));
+
+        PulseEditor::Display fresh (rig.processor);
+        fresh.setSize (display.getWidth(), display.getHeight());
+        EXPECT_TRUE (identical (render (display), render (fresh)));
+    }
+}
+
 TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
 {
     Rig rig;

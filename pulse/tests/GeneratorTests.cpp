@@ -343,6 +343,36 @@ TEST (Generator, CharacterAmountsAtTheirEnds)
     }
 }
 
+// A melody starts on the root, third or fifth of the chord: in the lowest
+// octave over a range of one, an octave up over two or more.
+TEST (Generator, MelodyStartsOnAChordTone)
+{
+    struct Case
+    {
+        int scale, range;
+        std::set<int> starts;
+    };
+
+    for (const auto& c : { Case { 0, 1, { 0, 2, 4 } }, Case { 0, 2, { 7, 9, 11 } }, Case { 0, 3, { 7, 9, 11 } },
+                           Case { 4, 1, { 0, 2, 4 } }, Case { 4, 2, { 5, 7, 9 } } })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (c.scale) + " range " + std::to_string (c.range));
+        std::set<int> starts;
+
+        for (int seed = 1; seed <= 100; ++seed)
+        {
+            GenParams g;
+            g.seed = seed;
+            g.scale = c.scale;
+            g.range = c.range;
+            g.octaveJump = 0.0f;
+            starts.insert (pulse::generate (g).steps[0].degree);
+        }
+
+        EXPECT_EQ (starts, c.starts);
+    }
+}
+
 // The walk between sounding steps that are neither repeats nor chord snaps.
 std::vector<int> freeMoves (const GenParams& g)
 {

@@ -534,6 +534,44 @@ TEST_F (ReverbEngineTest, WidthScalesTheWetSide)
         ASSERT_NEAR (wide.left[i] - wide.right[i], 1.5f * (normal.left[i] - normal.right[i]), 1.0e-5) << i;
 }
 
+TEST_F (ReverbEngineTest, WidthFollowsItsKnobWhileTheReverbSounds)
+{
+    // The knob is turned half way through a wet-only plate. The wet pair does
+    // not depend on the width, so against a run held at width 1 the side
+    // shows the width in force; 150 ms after the turn it is the new value.
+    const auto input = noise (second, 0.5f, 12);
+    const size_t turn = second / 2;
+
+    Engine held;
+    held.prepare (sr, 512);
+    const auto unit = rendered (held, input, wetOnly (1));
+
+    for (auto [from, to] : { std::pair { 1.5f, 0.0f }, std::pair { 0.0f, 1.5f } })
+    {
+        SCOPED_TRACE (testing::Message() << "width " << from << " to " << to);
+
+        Engine engine;
+        engine.prepare (sr, 512);
+        auto p = wetOnly (1);
+        p.width = from;
+        rendered (engine, slice (input, 0, turn), p);
+        p.width = to;
+        const auto out = rendered (engine, slice (input, turn, second), p);
+
+        // Least squares of the side against the held run's side.
+        double cross = 0.0, power = 0.0;
+        for (size_t i = second / 20 * 3; i < second / 4; ++i)
+        {
+            const double side = out.left[i] - out.right[i], unitSide = unit.left[turn + i] - unit.right[turn + i];
+            cross += side * unitSide;
+            power += unitSide * unitSide;
+        }
+
+        ASSERT_GT (power, 1.0e-3);
+        EXPECT_NEAR (cross / power, to, 0.005);
+    }
+}
+
 TEST_F (ReverbEngineTest, MonoOutputIsTheLeftOfAStereoRunOnTheSameInput)
 {
     const auto input = noise (second / 2, 0.5f, 11);
