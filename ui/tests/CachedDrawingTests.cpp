@@ -10,7 +10,11 @@ namespace
 {
 
 // Kept at the device's pixel size, the copy lands pixel for pixel on what
-// drawing directly gives, at odd scales too; it is drawn once per size.
+// drawing directly gives, at odd scales too. Where the drawing's top falls
+// between two device pixels (a panel 30 px below the window's top at display
+// scale 1.25 or 1.75) it still lands on whole pixels, not resampled: JUCE
+// may then round a gradient or a texture one step differently. It is drawn
+// once per size and place.
 TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
 {
     const int w = 300, h = 200;
@@ -19,14 +23,24 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
     vellui::CachedDrawing cached { owner, 0 }; // every size drawn at once
     int draws = 0;
 
-    for (const float scale : { 1.0f, 1.37f, 2.0f, 0.5f, 1.0f })
+    struct Case
     {
-        SCOPED_TRACE (scale);
+        float scale;
+        int top;    // window pixels above the drawing
+        int within; // levels a channel may differ by
+    };
+
+    for (const auto c : { Case { 1.0f, 0, 0 }, Case { 1.37f, 0, 0 }, Case { 2.0f, 0, 0 }, Case { 0.5f, 0, 0 },
+                          Case { 1.0f, 0, 0 }, Case { 1.25f, 30, 2 }, Case { 1.25f, 0, 0 }, Case { 1.75f, 30, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " scale, " + juce::String (c.top) + " px from the top");
         const auto scaled = [&] (auto&& paint)
         {
-            return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            return vellui::test::render (juce::roundToInt (w * c.scale), juce::roundToInt ((h + c.top) * c.scale), [&] (juce::Graphics& g)
             {
-                g.addTransform (juce::AffineTransform::scale (scale));
+                g.addTransform (juce::AffineTransform::scale (c.scale));
+                g.setOrigin ({ 0, c.top });
+                g.reduceClipRegion (0, 0, w, h); // as a component of that size is
                 paint (g);
             });
         };
@@ -36,7 +50,9 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
         const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, w, h, draw); });
 
         EXPECT_EQ (cached.draws(), ++draws);
-        EXPECT_TRUE (vellui::test::identical (direct, first));
+        const int difference = vellui::test::maxChannelDifference (direct, first);
+        EXPECT_GE (difference, 0) << "sizes differ";
+        EXPECT_LE (difference, c.within);
         EXPECT_TRUE (vellui::test::identical (first, again));
     }
 }
@@ -90,6 +106,56 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     }, 10 * settle));
     EXPECT_EQ (cached.draws(), 3);
     EXPECT_TRUE (vellui::test::identical (at (1.37f, draw), settled));
+}
+
+// A drawing slower than the settling time, as a large panel at display scale
+// 2 can be: each size of the drag comes soon after the paint before it ends,
+// so it is still one drag. Only its first size is drawn; the size it ends on
+// is drawn once it has held still.
+TEST (CachedDrawing, ADragStaysADragWhenADrawingTakesLongerThanTheSettlingTime)
+{
+    const int w = 300, h = 200;
+    const int settle = 40;
+    int slowDraws = 0;
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+    const auto slowDraw = [&] (juce::Graphics& g)
+    {
+        ++slowDraws;
+        juce::Thread::sleep (2 * settle);
+        draw (g);
+    };
+    juce::Component owner;
+    vellui::CachedDrawing cached { owner, settle };
+
+    const auto at = [&] (float scale, auto&& paint)
+    {
+        return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            paint (g);
+        });
+    };
+    const auto cachedAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { cached.paint (g, w, h, slowDraw); }); };
+
+    cachedAt (1.0f);
+    vellmark::test::runFor (3 * settle); // the window has held its size
+
+    for (const float scale : { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f })
+    {
+        cachedAt (scale);
+        vellmark::test::runFor (settle / 4);
+    }
+
+    EXPECT_EQ (slowDraws, 2) << "the drag's first size is drawn, its later ones stretch that copy";
+
+    juce::Image settled;
+    EXPECT_TRUE (vellmark::test::runUntil ([&]
+    {
+        settled = cachedAt (1.8f);
+        return slowDraws == 3;
+    }, 20 * settle));
+    EXPECT_EQ (slowDraws, 3);
+    EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
 }
 
 } // namespace
