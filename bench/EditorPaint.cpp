@@ -57,6 +57,10 @@ void paintWhileResizing (benchmark::State& state, juce::Component& editor, int d
     juce::Image images[] = { deviceImage (sizes[0], displayScale), deviceImage (sizes[1], displayScale) };
     int which = 0;
 
+    // The drag's first size, drawn anew; the timed steps follow it.
+    editor.setSize (sizes[which].getWidth(), sizes[which].getHeight());
+    paintAll (editor, images[which], displayScale);
+
     for (auto _ : state)
     {
         which = 1 - which;

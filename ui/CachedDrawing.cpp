@@ -74,13 +74,20 @@ void CachedDrawing::paint (juce::Graphics& g, int width, int height, const std::
 
     copy (g, here, device);
 
-    // A drag's next size must come within the settling time of this paint's
-    // end, however long the drawing took.
+    // A drag's next size must come within the settling time of the end of
+    // this paint, however long it took: the rest of the window is painted
+    // after this, and the message loop goes on once it is done.
     if (newSize && hadCopy && settle > 0)
     {
         lastResize = juce::Time::getMillisecondCounter();
         startTimer (settle);
+        triggerAsyncUpdate();
     }
+}
+
+void CachedDrawing::handleAsyncUpdate()
+{
+    lastResize = juce::Time::getMillisecondCounter(); // the window's paint has ended
 }
 
 int CachedDrawing::sinceResize() const

@@ -16,8 +16,8 @@
 // first new size is drawn at once; the sizes that follow it show the copy in
 // hand stretched to fit, and the drawing is made at the size the window
 // settles on once it has held still for `settleMs`. A size holds still from
-// the end of the paint that showed it, so a drawing that takes longer than
-// `settleMs` (a large panel on a high-density display) does not split a
+// the end of the window's paint that showed it, so a paint that takes longer
+// than `settleMs` (a large panel on a high-density display) does not split a
 // drag into resizes of their own.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +28,8 @@
 namespace vellui
 {
 
-class CachedDrawing : private juce::Timer
+class CachedDrawing : private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
     static constexpr int settleMs = 150;
@@ -58,6 +59,7 @@ private:
     };
 
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     int sinceResize() const;
     bool dragging() const;
     bool fits (const Placement&) const;
@@ -70,7 +72,7 @@ private:
     Placement drawn;  // where the copy was drawn for
     Placement wanted; // where the drawing was last asked for
     int drawCount = 0;
-    std::optional<juce::uint32> lastResize; // when the paint of the last new size ended
+    std::optional<juce::uint32> lastResize; // when the window's paint of the last new size ended
 };
 
 } // namespace vellui

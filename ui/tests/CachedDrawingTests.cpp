@@ -108,54 +108,95 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     EXPECT_TRUE (vellui::test::identical (at (1.37f, draw), settled));
 }
 
-// A drawing slower than the settling time, as a large panel at display scale
-// 2 can be: each size of the drag comes soon after the paint before it ends,
+// A window slower to paint than the settling time, as a large panel at
+// display scale 2 can be, either in the drawing itself or in what is painted
+// over it: each size of the drag comes soon after the paint before it ends,
 // so it is still one drag. Only its first size is drawn; the size it ends on
 // is drawn once it has held still.
-TEST (CachedDrawing, ADragStaysADragWhenADrawingTakesLongerThanTheSettlingTime)
+TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
 {
     const int w = 300, h = 200;
-    const int settle = 40;
-    int slowDraws = 0;
+    const int settle = 80;
+    const int slow = settle + settle / 4; // a slow paint's time
     const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
-    const auto slowDraw = [&] (juce::Graphics& g)
-    {
-        ++slowDraws;
-        juce::Thread::sleep (2 * settle);
-        draw (g);
-    };
-    juce::Component owner;
-    vellui::CachedDrawing cached { owner, settle };
 
-    const auto at = [&] (float scale, auto&& paint)
+    // A panel that keeps the drawing, with a child painted after it.
+    struct Panel : juce::Component
     {
-        return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+        Panel (int settleMs, int slowMs, bool slowDrawing, bool slowChild)
+            : slowDrawing (slowDrawing ? slowMs : 0),
+              cached (*this, settleMs)
         {
-            g.addTransform (juce::AffineTransform::scale (scale));
-            paint (g);
-        });
+            child.slow = slowChild ? slowMs : 0;
+            addAndMakeVisible (child);
+        }
+
+        void resized() override { child.setBounds (getLocalBounds()); }
+
+        void paint (juce::Graphics& g) override
+        {
+            cached.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& d)
+            {
+                ++draws;
+                juce::Thread::sleep (slowDrawing);
+                vellui::drawWoodPanel (d, getWidth(), getHeight());
+            });
+        }
+
+        struct Child : juce::Component
+        {
+            void paint (juce::Graphics&) override { juce::Thread::sleep (slow); }
+            int slow = 0;
+        };
+
+        const int slowDrawing;
+        int draws = 0;
+        Child child;
+        vellui::CachedDrawing cached;
     };
-    const auto cachedAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { cached.paint (g, w, h, slowDraw); }); };
 
-    cachedAt (1.0f);
-    vellmark::test::runFor (3 * settle); // the window has held its size
-
-    for (const float scale : { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f })
+    struct Case
     {
-        cachedAt (scale);
-        vellmark::test::runFor (settle / 4);
+        const char* slow;
+        bool slowDrawing, slowChild;
+    };
+
+    for (const auto c : { Case { "the drawing", true, false }, Case { "the child painted over it", false, true } })
+    {
+        SCOPED_TRACE (juce::String ("slow: ") + c.slow);
+        Panel panel (settle, slow, c.slowDrawing, c.slowChild);
+        panel.setSize (w, h);
+
+        const auto at = [&] (float scale, auto&& paint)
+        {
+            return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            });
+        };
+        const auto panelAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, true); }); };
+
+        panelAt (1.0f);
+        vellmark::test::runFor (3 * settle); // the window has held its size
+
+        for (const float scale : { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f })
+        {
+            panelAt (scale);
+            vellmark::test::runFor (settle / 4);
+        }
+
+        EXPECT_EQ (panel.draws, 2) << "the drag's first size is drawn, its later ones stretch that copy";
+
+        juce::Image settled;
+        EXPECT_TRUE (vellmark::test::runUntil ([&]
+        {
+            settled = panelAt (1.8f);
+            return panel.draws == 3;
+        }, 20 * settle));
+        EXPECT_EQ (panel.draws, 3);
+        EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
     }
-
-    EXPECT_EQ (slowDraws, 2) << "the drag's first size is drawn, its later ones stretch that copy";
-
-    juce::Image settled;
-    EXPECT_TRUE (vellmark::test::runUntil ([&]
-    {
-        settled = cachedAt (1.8f);
-        return slowDraws == 3;
-    }, 20 * settle));
-    EXPECT_EQ (slowDraws, 3);
-    EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
 }
 
 } // namespace
