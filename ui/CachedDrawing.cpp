@@ -27,12 +27,11 @@ juce::Point<float> fraction (juce::Point<float> p)
     return { p.x - std::floor (p.x), p.y - std::floor (p.y) };
 }
 
-// Device pixels covered by a stretch of `length` starting `from` past a whole
-// pixel; a sliver under 1/256 of a pixel, which an anti-aliased edge leaves
-// untouched, does not count.
+// Device pixels touched by a stretch of `length` starting `from` past a whole
+// pixel, as a component's clip counts them.
 int pixelsCovered (float from, float length)
 {
-    return (int) std::ceil (from + length - 1.0f / 256.0f);
+    return (int) std::ceil (from + length);
 }
 
 // Whether `d` is a whole number of device pixels, to within what a float

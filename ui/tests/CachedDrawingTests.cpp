@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -196,6 +198,83 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
         }, 20 * settle));
         EXPECT_EQ (panel.draws, 3);
         EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
+    }
+}
+
+// Once a drag has held still the owner is asked to paint once more, and that
+// paint draws the size the drag ended on, so that the window does not keep
+// the stretched copy. A resize on its own, drawn at once, needs no second
+// paint.
+TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
+{
+    const int w = 300, h = 200;
+    const int settle = 80;
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+
+    // Counts the owner's repaints, which reach its cached image.
+    struct Repaints : juce::CachedComponentImage
+    {
+        explicit Repaints (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+        int& count;
+    };
+
+    struct Case
+    {
+        const char* resize;
+        std::vector<float> scales; // the sizes after the first, a quarter of the settling time apart
+        int repaints, draws;
+    };
+
+    for (const auto& c : { Case { "a drag", { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f }, 1, 3 },
+                           Case { "on its own", { 1.5f }, 0, 2 } })
+    {
+        SCOPED_TRACE (c.resize);
+        int repaints = 0;
+        juce::Component owner;
+        owner.setSize (w, h);
+        owner.setVisible (true);
+        owner.setCachedComponentImage (new Repaints (repaints));
+        vellui::CachedDrawing cached { owner, settle };
+
+        const auto cachedAt = [&] (float scale)
+        {
+            vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                cached.paint (g, w, h, draw);
+            });
+        };
+
+        cachedAt (1.0f);
+        vellmark::test::runFor (3 * settle); // the window has held its size
+        repaints = 0;                        // showing it took some
+
+        for (const float scale : c.scales)
+        {
+            cachedAt (scale);
+            vellmark::test::runFor (settle / 4);
+        }
+
+        EXPECT_EQ (repaints, 0) << "asked to repaint before the size held still";
+
+        // The window paints whenever it is asked to.
+        for (int painted = 0, waited = 0; waited < 4 * settle; waited += 10)
+        {
+            vellmark::test::runFor (10);
+
+            if (repaints > painted)
+            {
+                painted = repaints;
+                cachedAt (c.scales.back());
+            }
+        }
+
+        EXPECT_EQ (repaints, c.repaints);
+        EXPECT_EQ (cached.draws(), c.draws);
     }
 }
 
