@@ -89,14 +89,14 @@ void CachedDrawing::handleAsyncUpdate()
     lastResize = juce::Time::getMillisecondCounter(); // the window's paint has ended
 }
 
-int CachedDrawing::sinceResize() const
+juce::uint32 CachedDrawing::sinceResize() const
 {
-    return (int) (juce::Time::getMillisecondCounter() - *lastResize);
+    return juce::Time::getMillisecondCounter() - *lastResize;
 }
 
 bool CachedDrawing::dragging() const
 {
-    return lastResize.has_value() && sinceResize() < settle;
+    return lastResize.has_value() && sinceResize() < (juce::uint32) settle;
 }
 
 bool CachedDrawing::fits (const Placement& p) const
@@ -145,7 +145,7 @@ void CachedDrawing::timerCallback()
     // so the call can come before the size has held still long enough.
     if (dragging())
     {
-        startTimer (settle - sinceResize());
+        startTimer (settle - (int) sinceResize());
         return;
     }
 

@@ -60,7 +60,7 @@ private:
 
     void timerCallback() override;
     void handleAsyncUpdate() override;
-    int sinceResize() const;
+    juce::uint32 sinceResize() const; // ms since lastResize
     bool dragging() const;
     bool fits (const Placement&) const;
     void redraw (const Placement&, const std::function<void (juce::Graphics&)>& draw);
