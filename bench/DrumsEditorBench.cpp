@@ -58,7 +58,7 @@ void PaintLamp (benchmark::State& state) { paintArea (state, { 8, 134, 12, 12 })
 void PaintCell (benchmark::State& state) { paintArea (state, { 565, 81, 60, 38 }); }
 void PaintColumn (benchmark::State& state) { paintArea (state, { 452, 4, 54, 335 }); }
 
-const bool registered = (vellbench::registerWindowPaints<Window>(), true);
+const bool registered = (vellbench::registerWindowPaints<Window>(), vellbench::registerHighDensityResizing<Window>(), true);
 } // namespace
 
 BENCHMARK (TimerIdle);

@@ -7,7 +7,8 @@
 
 namespace
 {
-const bool registered = (vellbench::registerWindowPaints<vellbench::OpenEditor<EchoProcessor, EchoEditor>>(), true);
+using Window = vellbench::OpenEditor<EchoProcessor, EchoEditor>;
+const bool registered = (vellbench::registerWindowPaints<Window>(), vellbench::registerHighDensityResizing<Window>(), true);
 }
 
 BENCHMARK_MAIN();

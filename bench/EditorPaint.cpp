@@ -9,10 +9,20 @@ juce::Rectangle<int> sizeAt (int percent, int designWidth, int designHeight)
     return { juce::roundToInt (designWidth * percent / 100.0), juce::roundToInt (designHeight * percent / 100.0) };
 }
 
-void paintAll (juce::Component& editor, juce::Image& image)
+void paintAll (juce::Component& editor, juce::Image& image, float displayScale = 1.0f)
 {
     juce::Graphics g (image);
+
+    if (displayScale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (displayScale));
+
     editor.paintEntireComponent (g, true);
+}
+
+juce::Image deviceImage (juce::Rectangle<int> size, float displayScale)
+{
+    return { juce::Image::ARGB, juce::roundToInt ((float) size.getWidth() * displayScale),
+             juce::roundToInt ((float) size.getHeight() * displayScale), true };
 }
 } // namespace
 
@@ -38,20 +48,24 @@ void paintWholeWindow (benchmark::State& state, juce::Component& editor, int des
     editor.setSize (designWidth, designHeight);
 }
 
-void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight)
+void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight,
+                         float displayScale)
 {
     const int percent = (int) state.range (0);
     const juce::Rectangle<int> sizes[] = { sizeAt (percent, designWidth, designHeight),
                                            sizeAt (percent - 1, designWidth, designHeight) };
-    juce::Image images[] = { { juce::Image::ARGB, sizes[0].getWidth(), sizes[0].getHeight(), true },
-                             { juce::Image::ARGB, sizes[1].getWidth(), sizes[1].getHeight(), true } };
+    juce::Image images[] = { deviceImage (sizes[0], displayScale), deviceImage (sizes[1], displayScale) };
     int which = 0;
+
+    // The drag's first size, drawn anew; the timed steps follow it.
+    editor.setSize (sizes[which].getWidth(), sizes[which].getHeight());
+    paintAll (editor, images[which], displayScale);
 
     for (auto _ : state)
     {
         which = 1 - which;
         editor.setSize (sizes[which].getWidth(), sizes[which].getHeight());
-        paintAll (editor, images[which]);
+        paintAll (editor, images[which], displayScale);
     }
 
     editor.setSize (designWidth, designHeight);

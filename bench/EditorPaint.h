@@ -17,8 +17,11 @@ void paintWholeWindow (benchmark::State& state, juce::Component& editor, int des
 // The same, but before each paint the window changes size, between
 // state.range (0) percent and one percent less, as while its corner is
 // dragged: what an editor keeps for one size is stretched to the next, as the
-// steps come quicker than the drag's settling time.
-void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight);
+// steps come quicker than the drag's settling time. Painted at
+// `displayScale` device pixels per window pixel, as on a high-density
+// display.
+void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight,
+                         float displayScale = 1.0f);
 
 // Sizes, in percent of the design size, that the whole window is painted at:
 // the design size, an odd scale, one and a half and twice the design size.
@@ -61,6 +64,19 @@ void registerWindowPaints()
     {
         auto& editor = shared<Window>().editor;
         paintWhileResizing (state, editor, editor.designWidth, editor.designHeight);
+    })->Apply (resizeScales);
+}
+
+// Registers "WholeWindowResizingAtScale2/<percent>": the resize drag of
+// "WholeWindowResizing" on a display of scale 2 (two device pixels per
+// window pixel each way), for the editors that keep a drawing of their panel.
+template <typename Window>
+void registerHighDensityResizing()
+{
+    benchmark::RegisterBenchmark ("WholeWindowResizingAtScale2", [] (benchmark::State& state)
+    {
+        auto& editor = shared<Window>().editor;
+        paintWhileResizing (state, editor, editor.designWidth, editor.designHeight, 2.0f);
     })->Apply (resizeScales);
 }
 

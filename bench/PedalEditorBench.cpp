@@ -35,7 +35,7 @@ void paint (benchmark::State& state, juce::Rectangle<int> area)
     }
 }
 
-const bool registered = (vellbench::registerWindowPaints<Open>(), true);
+const bool registered = (vellbench::registerWindowPaints<Open>(), vellbench::registerHighDensityResizing<Open>(), true);
 
 void MeterLamp (benchmark::State& state)
 {

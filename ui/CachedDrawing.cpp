@@ -1,7 +1,51 @@
 #include "ui/CachedDrawing.h"
 
+#include "ui/DeviceTransform.h"
+
+#include <cmath>
+
 namespace vellui
 {
+namespace
+{
+// The transform from `g`'s coordinates to device pixels. Where the context
+// does not tell it, or turns or mirrors the drawing, a scale by its pixel
+// scale about the origin stands for it.
+juce::AffineTransform toDevice (juce::Graphics& g)
+{
+    const auto t = deviceTransform (g);
+
+    if (t.has_value() && t->mat01 == 0.0f && t->mat10 == 0.0f && t->mat00 > 0.0f && t->mat11 > 0.0f)
+        return *t;
+
+    return juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+// How far `p` lies past the whole device pixel at or before it.
+juce::Point<float> fraction (juce::Point<float> p)
+{
+    return { p.x - std::floor (p.x), p.y - std::floor (p.y) };
+}
+
+// Device pixels touched by a stretch of `length` starting `from` past a whole
+// pixel, as a component's clip counts them.
+int pixelsCovered (float from, float length)
+{
+    return (int) std::ceil (from + length);
+}
+
+// Whether `d` is a whole number of device pixels, to within what a float
+// holds at a large window's far edge.
+bool whole (float d)
+{
+    return std::abs (d - std::round (d)) < 1.0f / 128.0f;
+}
+} // namespace
+
+juce::Point<int> CachedDrawing::Placement::pixelSize() const
+{
+    return { juce::roundToInt ((float) width * scaleX), juce::roundToInt ((float) height * scaleY) };
+}
 
 CachedDrawing::CachedDrawing (juce::Component& o, int settleMs)
     : owner (o),
@@ -13,65 +57,102 @@ CachedDrawing::~CachedDrawing() = default;
 
 void CachedDrawing::paint (juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
-    // Paint at the pixel size the drawing covers on the device, so a scaled
-    // panel stays as sharp as one drawn directly.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pixelWidth = juce::roundToInt ((float) width * scale);
-    const int pixelHeight = juce::roundToInt ((float) height * scale);
+    const auto device = toDevice (g);
+    const Placement here { width, height, device.mat00, device.mat11, { device.getTranslationX(), device.getTranslationY() } };
+    const auto size = here.pixelSize();
 
-    if (pixelWidth <= 0 || pixelHeight <= 0)
+    if (size.x <= 0 || size.y <= 0)
         return;
 
-    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
+    const bool hadCopy = image.isValid();
+    const bool newSize = size != wanted.pixelSize();
+    wanted = here;
+
+    if (! fits (here) && ! dragging())
+        redraw (here, draw);
+
+    copy (g, here, device);
+
+    // A drag's next size must come within the settling time of the end of
+    // this paint, however long it took: the rest of the window is painted
+    // after this, and the message loop goes on once it is done.
+    if (newSize && hadCopy && settle > 0)
     {
-        if (pixelWidth != wantedWidth || pixelHeight != wantedHeight)
-            sizeChanged (pixelWidth, pixelHeight);
-
-        if (! isTimerRunning())
-        {
-            image = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
-            juce::Graphics painter (image);
-            painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) width,
-                                                                (float) pixelHeight / (float) height));
-            draw (painter);
-            ++drawCount;
-        }
+        lastResize = juce::Time::getMillisecondCounter();
+        startTimer (settle);
+        triggerAsyncUpdate();
     }
-
-    // At its own size the copy lands pixel for pixel; during a drag it is
-    // stretched to the new size, pixel by pixel, which is quick and leaves
-    // no soft edge.
-    const juce::Graphics::ScopedSaveState saved (g);
-
-    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
-                                                                  (float) height / (float) image.getHeight()));
 }
 
-void CachedDrawing::sizeChanged (int pixelWidth, int pixelHeight)
+void CachedDrawing::handleAsyncUpdate()
 {
-    wantedWidth = pixelWidth;
-    wantedHeight = pixelHeight;
+    lastResize = juce::Time::getMillisecondCounter(); // the window's paint has ended
+}
 
-    if (! image.isValid())
-        return; // the first drawing: made at once
+juce::uint32 CachedDrawing::sinceResize() const
+{
+    return juce::Time::getMillisecondCounter() - *lastResize;
+}
 
-    const auto now = juce::Time::getMillisecondCounter();
-    const bool dragging = lastResize.has_value() && now - *lastResize < (juce::uint32) settle;
-    lastResize = now;
+bool CachedDrawing::dragging() const
+{
+    return lastResize.has_value() && sinceResize() < (juce::uint32) settle;
+}
 
-    if (dragging)
-        startTimer (settle); // again from now, at every new size
-    else
-        stopTimer();
+bool CachedDrawing::fits (const Placement& p) const
+{
+    return image.isValid() && p.width == drawn.width && p.height == drawn.height && p.scaleX == drawn.scaleX
+           && p.scaleY == drawn.scaleY && whole (p.origin.x - drawn.origin.x) && whole (p.origin.y - drawn.origin.y);
+}
+
+void CachedDrawing::redraw (const Placement& p, const std::function<void (juce::Graphics&)>& draw)
+{
+    // Drawn with the fraction of a pixel the drawing starts past a whole
+    // one, so that the copy lands on whole pixels.
+    const auto start = fraction (p.origin);
+    image = juce::Image (juce::Image::ARGB, pixelsCovered (start.x, (float) p.width * p.scaleX),
+                         pixelsCovered (start.y, (float) p.height * p.scaleY), true);
+    juce::Graphics painter (image);
+    painter.addTransform (juce::AffineTransform (p.scaleX, 0.0f, start.x, 0.0f, p.scaleY, start.y));
+    draw (painter);
+    drawn = p;
+    ++drawCount;
+}
+
+void CachedDrawing::copy (juce::Graphics& g, const Placement& p, const juce::AffineTransform& device) const
+{
+    // Pixel by pixel: where the copy fits it is only moved by whole pixels;
+    // stretched during a drag it is quick and leaves no soft edge.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    const auto start = fraction (drawn.origin);
+
+    if (fits (p))
+    {
+        const auto corner = (p.origin - start).roundToInt().toFloat();
+        g.drawImageTransformed (image, juce::AffineTransform::translation (corner).followedBy (device.inverted()));
+        return;
+    }
+
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-start)
+                                       .scaled ((float) p.width / ((float) drawn.width * drawn.scaleX),
+                                                (float) p.height / ((float) drawn.height * drawn.scaleY)));
 }
 
 void CachedDrawing::timerCallback()
 {
+    // JUCE's timer thread counts a restarted timer from its own last wake-up,
+    // so the call can come before the size has held still long enough.
+    if (dragging())
+    {
+        startTimer (settle - (int) sinceResize());
+        return;
+    }
+
     stopTimer();
-    owner.repaint();
+
+    if (! fits (wanted))
+        owner.repaint();
 }
 
 } // namespace vellui

@@ -5,11 +5,20 @@
 // repaints it as one copy instead of drawing it again; a resize draws it once
 // more, at the new size.
 //
+// The copy is drawn where the drawing falls on the device, to the fraction of
+// a pixel, and copied onto whole device pixels: it gives the pixels a direct
+// drawing gives, also where a scaled window puts the drawing's corner between
+// two device pixels (a panel 30 px below the window's top at display scale
+// 1.25 starts half a device pixel down).
+//
 // While a window's corner is dragged the sizes come one after another, each
 // too soon after the last for a fresh drawing to keep up with the mouse. The
-// first new size is drawn at once; the sizes that follow it within
-// `settleMs` show the copy in hand stretched to fit, and the drawing is made
-// at the size the window settles on once it has held still for `settleMs`.
+// first new size is drawn at once; the sizes that follow it show the copy in
+// hand stretched to fit, and the drawing is made at the size the window
+// settles on once it has held still for `settleMs`. A size holds still from
+// the end of the window's paint that showed it, so a paint that takes longer
+// than `settleMs` (a large panel on a high-density display) does not split a
+// drag into resizes of their own.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +28,8 @@
 namespace vellui
 {
 
-class CachedDrawing : private juce::Timer
+class CachedDrawing : private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
     static constexpr int settleMs = 150;
@@ -30,23 +40,39 @@ public:
     ~CachedDrawing() override;
 
     // Copies the drawing of (0, 0, width, height) into `g`. When there is no
-    // copy yet at the pixel size `g` covers, `draw` paints the drawing first,
-    // at that size, into a fresh copy (unless the size is one of a drag's).
+    // copy yet for the pixels `g` covers, `draw` paints the drawing first,
+    // there, into a fresh copy (unless the size is one of a drag's).
     void paint (juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
     // How many times the drawing has been painted into the copy.
     int draws() const noexcept { return drawCount; }
 
 private:
+    // Where a drawing of width × height lands on the device.
+    struct Placement
+    {
+        int width = 0, height = 0;
+        float scaleX = 0.0f, scaleY = 0.0f; // device pixels per drawing pixel
+        juce::Point<float> origin;          // the drawing's (0, 0), in device pixels
+
+        juce::Point<int> pixelSize() const;
+    };
+
     void timerCallback() override;
-    void sizeChanged (int pixelWidth, int pixelHeight);
+    void handleAsyncUpdate() override;
+    juce::uint32 sinceResize() const; // ms since lastResize
+    bool dragging() const;
+    bool fits (const Placement&) const;
+    void redraw (const Placement&, const std::function<void (juce::Graphics&)>& draw);
+    void copy (juce::Graphics&, const Placement&, const juce::AffineTransform& device) const;
 
     juce::Component& owner;
     const int settle;
     juce::Image image;
+    Placement drawn;  // where the copy was drawn for
+    Placement wanted; // where the drawing was last asked for
     int drawCount = 0;
-    int wantedWidth = 0, wantedHeight = 0;  // the pixel size last asked for
-    std::optional<juce::uint32> lastResize; // when the copy's size last changed
+    std::optional<juce::uint32> lastResize; // when the window's paint of the last new size ended
 };
 
 } // namespace vellui

@@ -164,14 +164,27 @@ TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
     body.pores = pedal::poresFor (640, 500);
     body.title = "VELLMARK TEST";
 
-    for (const float scale : { 1.0f, 1.5f, 0.5f })
+    struct Case
     {
-        SCOPED_TRACE (scale);
-        const int w = juce::roundToInt (640 * scale);
-        const int h = juce::roundToInt (500 * scale);
+        float scale;
+        int top;    // window pixels above the panel
+        int within; // levels a channel may differ by
+    };
+
+    // A panel 30 px below the window's top starts between two device pixels
+    // at display scales 1.25 and 1.75; JUCE may then round a gradient or a
+    // texture one step differently, but the grooves and letters stay sharp.
+    for (const auto c : { Case { 1.0f, 0, 0 }, Case { 1.5f, 0, 0 }, Case { 0.5f, 0, 0 }, Case { 1.25f, 30, 2 },
+                          Case { 1.75f, 30, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " scale, " + juce::String (c.top) + " px from the top");
+        const int w = juce::roundToInt (640 * c.scale);
+        const int h = juce::roundToInt ((500 + c.top) * c.scale);
         auto scaled = [&] (auto&& paint) {
             return vellui::test::render (w, h, [&] (juce::Graphics& g) {
-                g.addTransform (juce::AffineTransform::scale (scale));
+                g.addTransform (juce::AffineTransform::scale (c.scale));
+                g.setOrigin ({ 0, c.top });
+                g.reduceClipRegion (0, 0, 640, 500); // as the panel's own bounds do
                 paint (g);
             });
         };
@@ -185,7 +198,9 @@ TEST (PanelBody, CachedCopyMatchesDirectPaintAtEveryScale)
         EXPECT_EQ (cached.draws(), 1);
 
         // Painted at the device's pixel size, the copy lands pixel for pixel.
-        EXPECT_TRUE (vellui::test::identical (direct, first));
+        const int difference = vellui::test::maxChannelDifference (direct, first);
+        EXPECT_GE (difference, 0) << "sizes differ";
+        EXPECT_LE (difference, c.within);
     }
 }
 

@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
 // Kept at the device's pixel size, the copy lands pixel for pixel on what
-// drawing directly gives, at odd scales too; it is drawn once per size.
+// drawing directly gives, at odd scales too. Where the drawing's top falls
+// between two device pixels (a panel 30 px below the window's top at display
+// scale 1.25 or 1.75) it still lands on whole pixels, not resampled: JUCE
+// may then round a gradient or a texture one step differently. It is drawn
+// once per size and place.
 TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
 {
     const int w = 300, h = 200;
@@ -19,14 +25,24 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
     vellui::CachedDrawing cached { owner, 0 }; // every size drawn at once
     int draws = 0;
 
-    for (const float scale : { 1.0f, 1.37f, 2.0f, 0.5f, 1.0f })
+    struct Case
     {
-        SCOPED_TRACE (scale);
+        float scale;
+        int top;    // window pixels above the drawing
+        int within; // levels a channel may differ by
+    };
+
+    for (const auto c : { Case { 1.0f, 0, 0 }, Case { 1.37f, 0, 0 }, Case { 2.0f, 0, 0 }, Case { 0.5f, 0, 0 },
+                          Case { 1.0f, 0, 0 }, Case { 1.25f, 30, 2 }, Case { 1.25f, 0, 0 }, Case { 1.75f, 30, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " scale, " + juce::String (c.top) + " px from the top");
         const auto scaled = [&] (auto&& paint)
         {
-            return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            return vellui::test::render (juce::roundToInt (w * c.scale), juce::roundToInt ((h + c.top) * c.scale), [&] (juce::Graphics& g)
             {
-                g.addTransform (juce::AffineTransform::scale (scale));
+                g.addTransform (juce::AffineTransform::scale (c.scale));
+                g.setOrigin ({ 0, c.top });
+                g.reduceClipRegion (0, 0, w, h); // as a component of that size is
                 paint (g);
             });
         };
@@ -36,7 +52,9 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
         const auto again = scaled ([&] (juce::Graphics& g) { cached.paint (g, w, h, draw); });
 
         EXPECT_EQ (cached.draws(), ++draws);
-        EXPECT_TRUE (vellui::test::identical (direct, first));
+        const int difference = vellui::test::maxChannelDifference (direct, first);
+        EXPECT_GE (difference, 0) << "sizes differ";
+        EXPECT_LE (difference, c.within);
         EXPECT_TRUE (vellui::test::identical (first, again));
     }
 }
@@ -90,6 +108,174 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     }, 10 * settle));
     EXPECT_EQ (cached.draws(), 3);
     EXPECT_TRUE (vellui::test::identical (at (1.37f, draw), settled));
+}
+
+// A window slower to paint than the settling time, as a large panel at
+// display scale 2 can be, either in the drawing itself or in what is painted
+// over it: each size of the drag comes soon after the paint before it ends,
+// so it is still one drag. Only its first size is drawn; the size it ends on
+// is drawn once it has held still.
+TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
+{
+    const int w = 300, h = 200;
+    const int settle = 80;
+    const int slow = settle + settle / 4; // a slow paint's time
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+
+    // A panel that keeps the drawing, with a child painted after it.
+    struct Panel : juce::Component
+    {
+        Panel (int settleMs, int slowMs, bool slowDrawing, bool slowChild)
+            : slowDrawing (slowDrawing ? slowMs : 0),
+              cached (*this, settleMs)
+        {
+            child.slow = slowChild ? slowMs : 0;
+            addAndMakeVisible (child);
+        }
+
+        void resized() override { child.setBounds (getLocalBounds()); }
+
+        void paint (juce::Graphics& g) override
+        {
+            cached.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& d)
+            {
+                ++draws;
+                juce::Thread::sleep (slowDrawing);
+                vellui::drawWoodPanel (d, getWidth(), getHeight());
+            });
+        }
+
+        struct Child : juce::Component
+        {
+            void paint (juce::Graphics&) override { juce::Thread::sleep (slow); }
+            int slow = 0;
+        };
+
+        const int slowDrawing;
+        int draws = 0;
+        Child child;
+        vellui::CachedDrawing cached;
+    };
+
+    struct Case
+    {
+        const char* slow;
+        bool slowDrawing, slowChild;
+    };
+
+    for (const auto c : { Case { "the drawing", true, false }, Case { "the child painted over it", false, true } })
+    {
+        SCOPED_TRACE (juce::String ("slow: ") + c.slow);
+        Panel panel (settle, slow, c.slowDrawing, c.slowChild);
+        panel.setSize (w, h);
+
+        const auto at = [&] (float scale, auto&& paint)
+        {
+            return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            });
+        };
+        const auto panelAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, true); }); };
+
+        panelAt (1.0f);
+        vellmark::test::runFor (3 * settle); // the window has held its size
+
+        for (const float scale : { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f })
+        {
+            panelAt (scale);
+            vellmark::test::runFor (settle / 4);
+        }
+
+        EXPECT_EQ (panel.draws, 2) << "the drag's first size is drawn, its later ones stretch that copy";
+
+        juce::Image settled;
+        EXPECT_TRUE (vellmark::test::runUntil ([&]
+        {
+            settled = panelAt (1.8f);
+            return panel.draws == 3;
+        }, 20 * settle));
+        EXPECT_EQ (panel.draws, 3);
+        EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
+    }
+}
+
+// Once a drag has held still the owner is asked to paint once more, and that
+// paint draws the size the drag ended on, so that the window does not keep
+// the stretched copy. A resize on its own, drawn at once, needs no second
+// paint.
+TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
+{
+    const int w = 300, h = 200;
+    const int settle = 80;
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+
+    // Counts the owner's repaints, which reach its cached image.
+    struct Repaints : juce::CachedComponentImage
+    {
+        explicit Repaints (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+        int& count;
+    };
+
+    struct Case
+    {
+        const char* resize;
+        std::vector<float> scales; // the sizes after the first, a quarter of the settling time apart
+        int repaints, draws;
+    };
+
+    for (const auto& c : { Case { "a drag", { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f }, 1, 3 },
+                           Case { "on its own", { 1.5f }, 0, 2 } })
+    {
+        SCOPED_TRACE (c.resize);
+        int repaints = 0;
+        juce::Component owner;
+        owner.setSize (w, h);
+        owner.setVisible (true);
+        owner.setCachedComponentImage (new Repaints (repaints));
+        vellui::CachedDrawing cached { owner, settle };
+
+        const auto cachedAt = [&] (float scale)
+        {
+            vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                cached.paint (g, w, h, draw);
+            });
+        };
+
+        cachedAt (1.0f);
+        vellmark::test::runFor (3 * settle); // the window has held its size
+        repaints = 0;                        // showing it took some
+
+        for (const float scale : c.scales)
+        {
+            cachedAt (scale);
+            vellmark::test::runFor (settle / 4);
+        }
+
+        EXPECT_EQ (repaints, 0) << "asked to repaint before the size held still";
+
+        // The window paints whenever it is asked to.
+        for (int painted = 0, waited = 0; waited < 4 * settle; waited += 10)
+        {
+            vellmark::test::runFor (10);
+
+            if (repaints > painted)
+            {
+                painted = repaints;
+                cachedAt (c.scales.back());
+            }
+        }
+
+        EXPECT_EQ (repaints, c.repaints);
+        EXPECT_EQ (cached.draws(), c.draws);
+    }
 }
 
 } // namespace
