@@ -514,6 +514,27 @@ TEST (PulseEditor, ClipThatCannotBeWrittenIsNotOffered)
     EXPECT_EQ (drags, 1);
 }
 
+TEST (PulseEditor, DragTheDesktopRefusesIsTriedOncePerPress)
+{
+    Rig rig;
+    auto& tile = rig.tile();
+    int drags = 0;
+    tile.startExternalDrag = [&] (const juce::StringArray&, std::function<void()>) { ++drags; return false; };
+
+    tile.mouseDrag (dragEvent (tile, 20.0f));
+    EXPECT_EQ (drags, 1);
+    EXPECT_FALSE (tile.isDragging());
+
+    // The rest of the press neither exports nor offers the clip again.
+    for (float d : { 30.0f, 60.0f, 90.0f })
+        tile.mouseDrag (dragEvent (tile, d));
+    EXPECT_EQ (drags, 1);
+
+    tile.mouseUp (dragEvent (tile, 90.0f));
+    tile.mouseDrag (dragEvent (tile, 20.0f));
+    EXPECT_EQ (drags, 2) << "the next press tries again";
+}
+
 TEST (PulseEditor, TileLooksDifferentWhileDragging)
 {
     Rig rig;
