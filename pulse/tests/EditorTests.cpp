@@ -345,8 +345,8 @@ TEST (PulseEditor, OnlyAWholePaintOfTheDisplayCountsAsShown)
 }
 
 // The caption and the chord row keep up with the controls they name: after
-// any one of them is turned, a display that has painted before shows what a
-// display painting for the first time shows.
+// any one of them is turned, a display that has painted before shows
+// something new, and what a display painting for the first time shows.
 TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
 {
     struct Case
@@ -360,14 +360,16 @@ TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
         SCOPED_TRACE (c.id);
         Rig rig;
         auto& display = rig.display();
-        render (display);
+        const auto before = render (display);
 
         auto* parameter = rig.processor.apvts.getParameter (c.id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.value));
 
         PulseEditor::Display fresh (rig.processor);
         fresh.setSize (display.getWidth(), display.getHeight());
-        EXPECT_TRUE (identical (render (display), render (fresh)));
+        const auto after = render (display);
+        EXPECT_FALSE (identical (before, after));
+        EXPECT_TRUE (identical (after, render (fresh)));
     }
 }
 
