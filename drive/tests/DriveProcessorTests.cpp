@@ -378,6 +378,40 @@ TEST (DriveProcessor, BypassAndAutoLevelSwitchesReachTheSound)
     }
 }
 
+TEST (DriveProcessor, CrushKnobsReachTheSound)
+{
+    // In Crush mode each crush knob, moved away from where a fresh pedal has
+    // it (8 bits at 12 kHz), changes what comes out.
+    const std::pair<const char*, float> moved[] { { "bits", 2.0f }, { "crushrate", 2000.0f } };
+
+    const auto in = noise (24000, 0.3f, 18);
+
+    const auto run = [&] (const char* id, float value)
+    {
+        DriveProcessor p;
+        set (p, "mode", 3.0f);
+        if (id != nullptr)
+            set (p, id, value);
+        p.prepareToPlay (48000.0, 512);
+        auto left = in, right = in;
+        processInBlocks (p, left, right, { 512 });
+        return left;
+    };
+
+    const auto plainOut = run (nullptr, 0.0f);
+
+    for (const auto& [id, value] : moved)
+    {
+        SCOPED_TRACE (id);
+        const auto out = run (id, value);
+        std::vector<float> difference (in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            difference[i] = out[i] - plainOut[i];
+
+        EXPECT_GT (vellmark::test::rms (difference, 12000, in.size()), 0.1f * vellmark::test::rms (plainOut, 12000, in.size()));
+    }
+}
+
 TEST (DriveProcessor, MendsUnpreparedAndDegenerateUse)
 {
     // Before any prepare: the audio passes untouched and the lamp is published.

@@ -5,6 +5,7 @@
 #include "pedal/Light.h"
 #include "pedal/PanelBody.h"
 #include "pedal/PresetControls.h"
+#include "ui/Colours.h"
 #include "ui/ComboItems.h"
 #include "ui/tests/Render.h"
 #include "ui/tests/RepaintRecorder.h"
@@ -73,6 +74,35 @@ TEST (Light, HaloOnlyWhenLit)
 
     // Full level: the halo fades linearly from 0.32 × 255 at the centre.
     EXPECT_NEAR (haloAlpha (true, 1.0f, 26), 0x52 * 18 / 44, 3);
+}
+
+TEST (Light, LensIsDarkWhenOffAndAmberWhenLit)
+{
+    // The lens's upper colour, just beside the centre of the jewel lamp's
+    // lens gradient (1.6 px up and left of the middle), between two facets
+    // and below the glint. The gradient has moved a few steps towards its
+    // lower colour there; the indicator's lens is one flat colour.
+    struct Case { bool glow; float level; juce::Colour lens; };
+    const Case cases[] = {
+        { true, 0.0f, juce::Colour (0xff3a1a05) },
+        { true, 1.0f, vellui::colours::amber.interpolatedWith (juce::Colour (0xfffff0c8), 0.35f) },
+        { false, 0.0f, juce::Colour (0xff3a1a05) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.glow ? "glow " : "indicator ") + juce::String (c.level));
+        pedal::Light light (c.glow);
+        const int size = c.glow ? 100 : 20;
+        light.setBounds (0, 0, size, size);
+        light.level = c.level;
+        const auto pixel = c.glow ? vellui::test::render (light).getPixelAt (47, 48)
+                                  : vellui::test::render (light).getPixelAt (10, 10);
+        EXPECT_EQ (pixel.getAlpha(), 0xff);
+        EXPECT_NEAR (pixel.getRed(), c.lens.getRed(), 10);
+        EXPECT_NEAR (pixel.getGreen(), c.lens.getGreen(), 10);
+        EXPECT_NEAR (pixel.getBlue(), c.lens.getBlue(), 10);
+    }
 }
 
 TEST (Light, ShowRepaintsOnlyOnAVisibleChange)

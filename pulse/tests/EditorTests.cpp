@@ -345,8 +345,8 @@ TEST (PulseEditor, OnlyAWholePaintOfTheDisplayCountsAsShown)
 }
 
 // The caption and the chord row keep up with the controls they name: after
-// any one of them is turned, a display that has painted before shows what a
-// display painting for the first time shows.
+// any one of them is turned, a display that has painted before shows
+// something new, and what a display painting for the first time shows.
 TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
 {
     struct Case
@@ -360,14 +360,16 @@ TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
         SCOPED_TRACE (c.id);
         Rig rig;
         auto& display = rig.display();
-        render (display);
+        const auto before = render (display);
 
         auto* parameter = rig.processor.apvts.getParameter (c.id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.value));
 
         PulseEditor::Display fresh (rig.processor);
         fresh.setSize (display.getWidth(), display.getHeight());
-        EXPECT_TRUE (identical (render (display), render (fresh)));
+        const auto after = render (display);
+        EXPECT_FALSE (identical (before, after));
+        EXPECT_TRUE (identical (after, render (fresh)));
     }
 }
 
@@ -512,6 +514,27 @@ TEST (PulseEditor, ClipThatCannotBeWrittenIsNotOffered)
     ASSERT_TRUE (rig.base.getChildFile ("VellmarkPulse").deleteFile());
     tile.mouseDrag (dragEvent (tile, 20.0f));
     EXPECT_EQ (drags, 1);
+}
+
+TEST (PulseEditor, DragTheDesktopRefusesIsTriedOncePerPress)
+{
+    Rig rig;
+    auto& tile = rig.tile();
+    int drags = 0;
+    tile.startExternalDrag = [&] (const juce::StringArray&, std::function<void()>) { ++drags; return false; };
+
+    tile.mouseDrag (dragEvent (tile, 20.0f));
+    EXPECT_EQ (drags, 1);
+    EXPECT_FALSE (tile.isDragging());
+
+    // The rest of the press neither exports nor offers the clip again.
+    for (float d : { 30.0f, 60.0f, 90.0f })
+        tile.mouseDrag (dragEvent (tile, d));
+    EXPECT_EQ (drags, 1);
+
+    tile.mouseUp (dragEvent (tile, 90.0f));
+    tile.mouseDrag (dragEvent (tile, 20.0f));
+    EXPECT_EQ (drags, 2) << "the next press tries again";
 }
 
 TEST (PulseEditor, TileLooksDifferentWhileDragging)

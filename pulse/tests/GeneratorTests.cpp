@@ -419,6 +419,42 @@ TEST (Generator, ContourDecidesTheLeaps)
     EXPECT_GT (leaps, 100);
 }
 
+// A move past either end of the walk is reflected back into it. Each case's
+// step 1 leaps (contour 1: its leap draw is below 0.6) from the start degree;
+// the numbers are worked out from the slot's draws.
+TEST (Generator, MovesReflectAtTheEndsOfTheRange)
+{
+    struct Case
+    {
+        int seed, range;
+        int start; // step 0
+        int next;  // step 1
+    };
+
+    for (const auto& c : {
+             // start draw 0.786 gives 11; up (direction 0.807) by 4 (size 0.542) to 15, past top 14
+             Case { 30, 2, 11, 13 },
+             // start draw 0.670 gives 4; up (0.885) by 5 (0.821) to 9, past top 7
+             Case { 29, 1, 4, 5 },
+             // start draw 0.256 gives 0; down (0.274) by 5 (0.977) to -5, below 0
+             Case { 41, 1, 0, 5 },
+         })
+    {
+        SCOPED_TRACE ("seed " + std::to_string (c.seed));
+        GenParams g;
+        g.seed = c.seed;
+        g.range = c.range;
+        g.contour = 1.0f;
+        g.density = 1.0f;
+        g.octaveJump = 0.0f;
+        const auto p = pulse::generate (g);
+
+        EXPECT_EQ (p.steps[0].degree, c.start);
+        ASSERT_TRUE (p.steps[1].on);
+        EXPECT_EQ (p.steps[1].degree, c.next);
+    }
+}
+
 TEST (Generator, PentatonicOverOneOctave)
 {
     for (int seed = 1; seed <= 60; ++seed)

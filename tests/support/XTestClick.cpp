@@ -25,4 +25,28 @@ bool clickOnScreen (int x, int y)
     return true;
 }
 
+bool moveOnScreen (int x, int y)
+{
+    auto* ours = XOpenDisplay (nullptr);
+    if (ours == nullptr)
+        return false;
+
+    XTestFakeMotionEvent (ours, -1, x, y, CurrentTime);
+    XSync (ours, False);
+    XCloseDisplay (ours);
+    return true;
+}
+
+bool leftButtonOnScreen (bool down)
+{
+    auto* ours = XOpenDisplay (nullptr);
+    if (ours == nullptr)
+        return false;
+
+    XTestFakeButtonEvent (ours, 1, down ? True : False, CurrentTime);
+    XSync (ours, False);
+    XCloseDisplay (ours);
+    return true;
+}
+
 } // namespace vellmark::test

@@ -16,4 +16,11 @@ void clickThroughXTest (_XDisplay* display, int x, int y);
 // when it cannot connect.
 bool clickOnScreen (int x, int y);
 
+// The parts of a click one at a time, each on a connection of its own and
+// done once the server has it: the pointer moved to a point of the screen,
+// then the left button pressed or released where the pointer is. False when
+// they cannot connect.
+bool moveOnScreen (int x, int y);
+bool leftButtonOnScreen (bool down);
+
 } // namespace vellmark::test

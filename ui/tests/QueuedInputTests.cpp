@@ -68,3 +68,41 @@ TEST (QueuedInput, AClickAlreadyInXlibsQueueIsHandledWithinATick)
     editorTick.stopTimer();
     target.removeFromDesktop();
 }
+
+TEST (QueuedInput, ALoneEventInXlibsQueueIsHandledWithinATick)
+{
+    Target target;
+    target.setBounds (100, 100, 200, 150);
+    target.addToDesktop (0);
+    target.setVisible (true);
+    ASSERT_TRUE (runUntil ([&] { return target.isShowing() && target.getScreenPosition().x > 0; }, 5000));
+
+    // The pointer comes to rest over the window first, and what that sends
+    // is handled as usual.
+    const auto centre = target.getScreenBounds().getCentre();
+    ASSERT_TRUE (vellmark::test::moveOnScreen (centre.x, centre.y));
+    runFor (300);
+
+    // JUCE's own Xlib calls may have left events of the new window (its size
+    // hints) in Xlib's queue as well; they go first, so that the press
+    // below waits there alone.
+    ASSERT_TRUE (runUntil ([] { vellui::handleQueuedInput();
+                                return vellmark::test::readEventsIntoXlibsQueue() == 0; }, 1000));
+
+    // Then only the button goes down: one event, read into Xlib's queue.
+    ASSERT_TRUE (vellmark::test::leftButtonOnScreen (true));
+    ASSERT_EQ (vellmark::test::readEventsIntoXlibsQueue(), 1);
+
+    runFor (10 * tick);
+    EXPECT_EQ (target.presses, 0) << "the stall did not happen; this test no longer shows it";
+
+    EditorTick editorTick;
+    editorTick.startTimer (tick);
+    EXPECT_TRUE (runUntil ([&] { return target.presses > 0; }, 3 * tick));
+    EXPECT_EQ (target.presses, 1);
+
+    editorTick.stopTimer();
+    ASSERT_TRUE (vellmark::test::leftButtonOnScreen (false));
+    runFor (100);
+    target.removeFromDesktop();
+}
