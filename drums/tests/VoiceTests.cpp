@@ -331,6 +331,26 @@ TEST (Voices, DecayActsOnASoundingHitAtOnce)
     EXPECT_NEAR (out[0], std::tanh (0.6f * s * std::sqrt (0.5f)) / std::sqrt (0.6f) * 1.4142f, 1e-6f);
 }
 
+namespace
+{
+// `got` sounds as `expected` does, to within 1e-4 of its peak, and
+// `expected` is not silence.
+void expectTheSameSound (const std::vector<float>& got, const std::vector<float>& expected)
+{
+    ASSERT_EQ (got.size(), expected.size());
+    float peak = 0.0f, worst = 0.0f;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (expected[i]));
+        worst = std::max (worst, std::abs (got[i] - expected[i]));
+    }
+
+    EXPECT_GT (peak, 1e-3f);
+    EXPECT_LE (worst, 1e-4f * peak);
+}
+} // namespace
+
 TEST (Voices, DecayTurnedWhileAHitRingsLandsWhereThatDecayWouldBe)
 {
     // 50 ms into a hit its Decay is turned; the next 50 ms must be those of a
@@ -356,16 +376,7 @@ TEST (Voices, DecayTurnedWhileAHitRingsLandsWhereThatDecayWouldBe)
             renderBlock (always, before);
             const auto expected = renderBlock (always, after).left;
 
-            float peak = 0.0f, worst = 0.0f;
-
-            for (size_t i = 0; i < expected.size(); ++i)
-            {
-                peak = std::max (peak, std::abs (expected[i]));
-                worst = std::max (worst, std::abs (got[i] - expected[i]));
-            }
-
-            EXPECT_GT (peak, 1e-3f);
-            EXPECT_LE (worst, 1e-4f * peak);
+            expectTheSameSound (got, expected);
         }
     }
 }
@@ -401,16 +412,7 @@ TEST (Voices, DecayTurnedReachesARetriggeredHit)
         twoHits (always);
         const auto expected = renderBlock (always, after).left;
 
-        float peak = 0.0f, worst = 0.0f;
-
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            peak = std::max (peak, std::abs (expected[i]));
-            worst = std::max (worst, std::abs (got[i] - expected[i]));
-        }
-
-        EXPECT_GT (peak, 1e-3f);
-        EXPECT_LE (worst, 1e-4f * peak);
+        expectTheSameSound (got, expected);
     }
 }
 

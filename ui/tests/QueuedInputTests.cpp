@@ -34,15 +34,41 @@ using vellmark::test::runFor;
 using vellmark::test::runUntil;
 
 constexpr int tick = 33;
+
+// A window of the test's own, shown on the private display.
+struct ShownTarget : Target
+{
+    ShownTarget()
+    {
+        setBounds (100, 100, 200, 150);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~ShownTarget() override { removeFromDesktop(); }
+
+    bool shown() { return runUntil ([&] { return isShowing() && getScreenPosition().x > 0; }, 5000); }
+};
+
+// With the press waiting in Xlib's queue and the socket empty, the message
+// loop alone sleeps on it; an editor's tick hands it to JUCE's reader.
+void expectThePressWaitsForATick (Target& target)
+{
+    runFor (10 * tick);
+    EXPECT_EQ (target.presses, 0) << "the stall did not happen; this test no longer shows it";
+
+    EditorTick editorTick;
+    editorTick.startTimer (tick);
+    EXPECT_TRUE (runUntil ([&] { return target.presses > 0; }, 3 * tick));
+    EXPECT_EQ (target.presses, 1);
+    editorTick.stopTimer();
+}
 } // namespace
 
 TEST (QueuedInput, AClickAlreadyInXlibsQueueIsHandledWithinATick)
 {
-    Target target;
-    target.setBounds (100, 100, 200, 150);
-    target.addToDesktop (0);
-    target.setVisible (true);
-    ASSERT_TRUE (runUntil ([&] { return target.isShowing() && target.getScreenPosition().x > 0; }, 5000));
+    ShownTarget target;
+    ASSERT_TRUE (target.shown());
     runFor (300); // mapped, exposed and painted; the loop is idle from here
 
     // The test's own connection clicks into the window, as a user would.
@@ -54,28 +80,13 @@ TEST (QueuedInput, AClickAlreadyInXlibsQueueIsHandledWithinATick)
     // them, as a sync during a paint does: the socket is empty again.
     ASSERT_GT (vellmark::test::readEventsIntoXlibsQueue(), 0);
 
-    // Left alone, the message loop sleeps on the empty socket: the click
-    // waits however long nothing else happens on the display.
-    runFor (10 * tick);
-    EXPECT_EQ (target.presses, 0) << "the stall did not happen; this test no longer shows it";
-
-    // An editor's tick hands the waiting events to JUCE's reader.
-    EditorTick editorTick;
-    editorTick.startTimer (tick);
-    EXPECT_TRUE (runUntil ([&] { return target.presses > 0; }, 3 * tick));
-    EXPECT_EQ (target.presses, 1);
-
-    editorTick.stopTimer();
-    target.removeFromDesktop();
+    expectThePressWaitsForATick (target);
 }
 
 TEST (QueuedInput, ALoneEventInXlibsQueueIsHandledWithinATick)
 {
-    Target target;
-    target.setBounds (100, 100, 200, 150);
-    target.addToDesktop (0);
-    target.setVisible (true);
-    ASSERT_TRUE (runUntil ([&] { return target.isShowing() && target.getScreenPosition().x > 0; }, 5000));
+    ShownTarget target;
+    ASSERT_TRUE (target.shown());
 
     // The pointer comes to rest over the window first, and what that sends
     // is handled as usual.
@@ -93,16 +104,8 @@ TEST (QueuedInput, ALoneEventInXlibsQueueIsHandledWithinATick)
     ASSERT_TRUE (vellmark::test::leftButtonOnScreen (true));
     ASSERT_EQ (vellmark::test::readEventsIntoXlibsQueue(), 1);
 
-    runFor (10 * tick);
-    EXPECT_EQ (target.presses, 0) << "the stall did not happen; this test no longer shows it";
+    expectThePressWaitsForATick (target);
 
-    EditorTick editorTick;
-    editorTick.startTimer (tick);
-    EXPECT_TRUE (runUntil ([&] { return target.presses > 0; }, 3 * tick));
-    EXPECT_EQ (target.presses, 1);
-
-    editorTick.stopTimer();
     ASSERT_TRUE (vellmark::test::leftButtonOnScreen (false));
     runFor (100);
-    target.removeFromDesktop();
 }
