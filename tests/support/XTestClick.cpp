@@ -14,39 +14,37 @@ void clickThroughXTest (_XDisplay* display, int x, int y)
     XSync (display, False);
 }
 
-bool clickOnScreen (int x, int y)
+namespace
+{
+// Runs `send` on a connection of the test's own, done once the server has
+// what it sent. False when it cannot connect.
+template <typename Send>
+bool onOwnConnection (Send&& send)
 {
     auto* ours = XOpenDisplay (nullptr);
     if (ours == nullptr)
         return false;
 
-    clickThroughXTest (ours, x, y);
+    send (ours);
+    XSync (ours, False);
     XCloseDisplay (ours);
     return true;
+}
+} // namespace
+
+bool clickOnScreen (int x, int y)
+{
+    return onOwnConnection ([&] (Display* d) { clickThroughXTest (d, x, y); });
 }
 
 bool moveOnScreen (int x, int y)
 {
-    auto* ours = XOpenDisplay (nullptr);
-    if (ours == nullptr)
-        return false;
-
-    XTestFakeMotionEvent (ours, -1, x, y, CurrentTime);
-    XSync (ours, False);
-    XCloseDisplay (ours);
-    return true;
+    return onOwnConnection ([&] (Display* d) { XTestFakeMotionEvent (d, -1, x, y, CurrentTime); });
 }
 
 bool leftButtonOnScreen (bool down)
 {
-    auto* ours = XOpenDisplay (nullptr);
-    if (ours == nullptr)
-        return false;
-
-    XTestFakeButtonEvent (ours, 1, down ? True : False, CurrentTime);
-    XSync (ours, False);
-    XCloseDisplay (ours);
-    return true;
+    return onOwnConnection ([&] (Display* d) { XTestFakeButtonEvent (d, 1, down ? True : False, CurrentTime); });
 }
 
 } // namespace vellmark::test

@@ -1,6 +1,7 @@
 #include "ui/CachedDrawing.h"
 #include "ui/WoodPanel.h"
 #include "ui/tests/Render.h"
+#include "ui/tests/RepaintRecorder.h"
 
 #include "tests/support/MessageLoop.h"
 
@@ -10,6 +11,17 @@
 
 namespace
 {
+// `paint` of a w × h drawing at `scale` device pixels per drawing pixel, into
+// an image of the device's pixels.
+template <typename Paint>
+juce::Image atScale (float scale, int w, int h, Paint&& paint)
+{
+    return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+    });
+}
 
 // Kept at the device's pixel size, the copy lands pixel for pixel on what
 // drawing directly gives, at odd scales too. Where the drawing's top falls
@@ -70,14 +82,7 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     juce::Component owner;
     vellui::CachedDrawing cached { owner, settle };
 
-    const auto at = [&] (float scale, auto&& paint)
-    {
-        return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
-        {
-            g.addTransform (juce::AffineTransform::scale (scale));
-            paint (g);
-        });
-    };
+    const auto at = [&] (float scale, auto&& paint) { return atScale (scale, w, h, paint); };
     const auto cachedAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); }); };
 
     cachedAt (1.0f);
@@ -169,14 +174,7 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
         Panel panel (settle, slow, c.slowDrawing, c.slowChild);
         panel.setSize (w, h);
 
-        const auto at = [&] (float scale, auto&& paint)
-        {
-            return vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
-            {
-                g.addTransform (juce::AffineTransform::scale (scale));
-                paint (g);
-            });
-        };
+        const auto at = [&] (float scale, auto&& paint) { return atScale (scale, w, h, paint); };
         const auto panelAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, true); }); };
 
         panelAt (1.0f);
@@ -211,17 +209,6 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
     const int settle = 80;
     const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
 
-    // Counts the owner's repaints, which reach its cached image.
-    struct Repaints : juce::CachedComponentImage
-    {
-        explicit Repaints (int& c) : count (c) {}
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return ++count > 0; }
-        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-        void releaseResources() override {}
-        int& count;
-    };
-
     struct Case
     {
         const char* resize;
@@ -233,25 +220,19 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
                            Case { "on its own", { 1.5f }, 0, 2 } })
     {
         SCOPED_TRACE (c.resize);
-        int repaints = 0;
         juce::Component owner;
         owner.setSize (w, h);
         owner.setVisible (true);
-        owner.setCachedComponentImage (new Repaints (repaints));
+        auto* recorder = new vellui::test::RepaintRecorder(); // the owner keeps it
+        owner.setCachedComponentImage (recorder);
+        const int& repaints = recorder->requests;
         vellui::CachedDrawing cached { owner, settle };
 
-        const auto cachedAt = [&] (float scale)
-        {
-            vellui::test::render (juce::roundToInt (w * scale), juce::roundToInt (h * scale), [&] (juce::Graphics& g)
-            {
-                g.addTransform (juce::AffineTransform::scale (scale));
-                cached.paint (g, w, h, draw);
-            });
-        };
+        const auto cachedAt = [&] (float scale) { atScale (scale, w, h, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); }); };
 
         cachedAt (1.0f);
         vellmark::test::runFor (3 * settle); // the window has held its size
-        repaints = 0;                        // showing it took some
+        recorder->forget();                  // showing it took some
 
         for (const float scale : c.scales)
         {

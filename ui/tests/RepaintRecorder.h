@@ -13,6 +13,7 @@ struct RepaintRecorder : juce::CachedComponentImage
 {
     juce::Array<juce::Rectangle<int>> areas;
     bool all = false; // the whole component
+    int requests = 0; // repaints asked for since the last forget()
 
     RepaintRecorder() { areas.ensureStorageAllocated (64); }
 
@@ -22,11 +23,12 @@ struct RepaintRecorder : juce::CachedComponentImage
     {
         areas.clearQuick();
         all = false;
+        requests = 0;
     }
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return all = true, false; }
-    bool invalidate (const juce::Rectangle<int>& area) override { return areas.add (area), false; }
+    bool invalidateAll() override { return ++requests, all = true, false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { return ++requests, areas.add (area), false; }
     void releaseResources() override {}
 };
 
