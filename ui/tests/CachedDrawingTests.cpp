@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct ManualClock final : vellui::SettleClock
 
     void callAfter (int ms, std::function<void()> call) override
     {
-        dueAt = time + (juce::uint32) ms;
+        dueAt = time + (juce::uint32) std::max (1, ms); // as a timer, never at once
         due = std::move (call);
     }
 
