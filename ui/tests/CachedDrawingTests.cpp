@@ -71,12 +71,14 @@ juce::Image atScale (float scale, int w, int h, Paint&& paint)
 // between two device pixels (a panel 30 px below the window's top at display
 // scale 1.25 or 1.75) it still lands on whole pixels, not resampled: JUCE
 // may then round a gradient or a texture one step differently. It is drawn
-// once per size and place.
+// once per size and place, and counted with the drawings of the window the
+// owner is in.
 TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
 {
     const int w = 300, h = 200;
     const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
-    juce::Component owner;
+    juce::Component window, owner, elsewhere;
+    window.addChildComponent (owner);
     vellui::CachedDrawing cached { owner, 0 }; // every size drawn at once
     int draws = 0;
 
@@ -112,6 +114,10 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
         EXPECT_LE (difference, c.within);
         EXPECT_TRUE (vellui::test::identical (first, again));
     }
+
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (window), draws);
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (owner), draws);
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (elsewhere), 0);
 }
 
 // A drag's sizes, one soon after another: the first is drawn at once, the
