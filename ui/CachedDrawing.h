@@ -77,7 +77,7 @@ private:
     CachedDrawing (juce::Component&, int settleMs, std::unique_ptr<SettleClock> own, SettleClock* clock);
 
     void settleLater (int ms);
-    void settled(); // the settling time has passed since a new size
+    void settled(); // the call asked for the settling time after a new size
     juce::uint32 sinceResize() const; // ms since lastResize
     bool dragging() const;
     bool fits (const Placement&) const;
