@@ -1,5 +1,7 @@
 #include "bench/EditorPaint.h"
 
+#include "ui/CachedDrawing.h"
+
 namespace vellbench
 {
 namespace
@@ -57,9 +59,16 @@ void paintWhileResizing (benchmark::State& state, juce::Component& editor, int d
     juce::Image images[] = { deviceImage (sizes[0], displayScale), deviceImage (sizes[1], displayScale) };
     int which = 0;
 
-    // The drag's first size, drawn anew; the timed steps follow it.
-    editor.setSize (sizes[which].getWidth(), sizes[which].getHeight());
-    paintAll (editor, images[which], displayScale);
+    // The drag's first two sizes, before the timed steps: a window painted
+    // for the first time has no copy to stretch, so that its next size is
+    // drawn at once, as a resize on its own.
+    for (const int first : { 1, 0 })
+    {
+        editor.setSize (sizes[first].getWidth(), sizes[first].getHeight());
+        paintAll (editor, images[first], displayScale);
+    }
+
+    const int drawsBefore = vellui::CachedDrawing::drawsWithin (editor);
 
     for (auto _ : state)
     {
@@ -67,6 +76,11 @@ void paintWhileResizing (benchmark::State& state, juce::Component& editor, int d
         editor.setSize (sizes[which].getWidth(), sizes[which].getHeight());
         paintAll (editor, images[which], displayScale);
     }
+
+    // Fresh drawings of the editor's kept drawings per step: a drag's steps
+    // stretch the copies in hand, so a figure above 0 times drawings too.
+    state.counters["draws"] = benchmark::Counter (vellui::CachedDrawing::drawsWithin (editor) - drawsBefore,
+                                                  benchmark::Counter::kAvgIterations);
 
     editor.setSize (designWidth, designHeight);
 }

@@ -19,7 +19,8 @@ void paintWholeWindow (benchmark::State& state, juce::Component& editor, int des
 // dragged: what an editor keeps for one size is stretched to the next, as the
 // steps come quicker than the drag's settling time. Painted at
 // `displayScale` device pixels per window pixel, as on a high-density
-// display.
+// display. The counter "draws" is the fresh drawings of the editor's kept
+// drawings per timed step: 0 while the steps stretch the copies in hand.
 void paintWhileResizing (benchmark::State& state, juce::Component& editor, int designWidth, int designHeight,
                          float displayScale = 1.0f);
 

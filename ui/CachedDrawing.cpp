@@ -2,12 +2,21 @@
 
 #include "ui/DeviceTransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vellui
 {
 namespace
 {
+// Every kept drawing there is, for drawsWithin.
+std::vector<const CachedDrawing*>& everyDrawing()
+{
+    static std::vector<const CachedDrawing*> drawings;
+    return drawings;
+}
+
 // The transform from `g`'s coordinates to device pixels. Where the context
 // does not tell it, or turns or mirrors the drawing, a scale by its pixel
 // scale about the origin stands for it.
@@ -48,12 +57,40 @@ juce::Point<int> CachedDrawing::Placement::pixelSize() const
 }
 
 CachedDrawing::CachedDrawing (juce::Component& o, int settleMs)
-    : owner (o),
-      settle (settleMs)
+    : CachedDrawing (o, settleMs, std::make_unique<MessageLoopClock>(), nullptr)
 {
 }
 
-CachedDrawing::~CachedDrawing() = default;
+CachedDrawing::CachedDrawing (juce::Component& o, int settleMs, SettleClock& c)
+    : CachedDrawing (o, settleMs, nullptr, &c)
+{
+}
+
+CachedDrawing::CachedDrawing (juce::Component& o, int settleMs, std::unique_ptr<SettleClock> own, SettleClock* c)
+    : owner (o),
+      settle (settleMs),
+      ownClock (std::move (own)),
+      clock (c != nullptr ? *c : *ownClock)
+{
+    everyDrawing().push_back (this);
+}
+
+CachedDrawing::~CachedDrawing()
+{
+    auto& drawings = everyDrawing();
+    drawings.erase (std::find (drawings.begin(), drawings.end(), this));
+}
+
+int CachedDrawing::drawsWithin (const juce::Component& root)
+{
+    int total = 0;
+
+    for (const auto* d : everyDrawing())
+        if (&d->owner == &root || root.isParentOf (&d->owner))
+            total += d->drawCount;
+
+    return total;
+}
 
 void CachedDrawing::paint (juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
@@ -78,20 +115,15 @@ void CachedDrawing::paint (juce::Graphics& g, int width, int height, const std::
     // after this, and the message loop goes on once it is done.
     if (newSize && hadCopy && settle > 0)
     {
-        lastResize = juce::Time::getMillisecondCounter();
-        startTimer (settle);
-        triggerAsyncUpdate();
+        lastResize = clock.now();
+        settleLater (settle);
+        clock.callWhenLoopResumes ([this] { lastResize = clock.now(); }); // the window's paint has ended
     }
-}
-
-void CachedDrawing::handleAsyncUpdate()
-{
-    lastResize = juce::Time::getMillisecondCounter(); // the window's paint has ended
 }
 
 juce::uint32 CachedDrawing::sinceResize() const
 {
-    return juce::Time::getMillisecondCounter() - *lastResize;
+    return clock.now() - *lastResize;
 }
 
 bool CachedDrawing::dragging() const
@@ -139,17 +171,22 @@ void CachedDrawing::copy (juce::Graphics& g, const Placement& p, const juce::Aff
                                                 (float) p.height / ((float) drawn.height * drawn.scaleY)));
 }
 
-void CachedDrawing::timerCallback()
+void CachedDrawing::settleLater (int ms)
 {
-    // JUCE's timer thread counts a restarted timer from its own last wake-up,
-    // so the call can come before the size has held still long enough.
+    clock.callAfter (ms, [this] { settled(); });
+}
+
+void CachedDrawing::settled()
+{
+    // The call can come before the size has held still long enough: the
+    // size holds still from the end of the window's paint, after the call
+    // was asked for, and JUCE's timer thread counts a restarted timer from
+    // its own last wake-up.
     if (dragging())
     {
-        startTimer (settle - (int) sinceResize());
+        settleLater (settle - (int) sinceResize());
         return;
     }
-
-    stopTimer();
 
     if (! fits (wanted))
         owner.repaint();

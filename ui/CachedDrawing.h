@@ -20,24 +20,35 @@
 // than `settleMs` (a large panel on a high-density display) does not split a
 // drag into resizes of their own.
 
+#include "ui/SettleClock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vellui
 {
 
-class CachedDrawing : private juce::Timer,
-                      private juce::AsyncUpdater
+class CachedDrawing
 {
 public:
     static constexpr int settleMs = 150;
 
     // `owner` is the component that paints the drawing: it is repainted when
-    // a drag has ended and the copy is due to be drawn at the new size.
+    // a drag has ended and the copy is due to be drawn at the new size. The
+    // settling is counted on the message loop's clock.
     explicit CachedDrawing (juce::Component& owner, int settleMs = CachedDrawing::settleMs);
-    ~CachedDrawing() override;
+
+    // The same, counted on `clock`, which serves this drawing alone and
+    // outlives it.
+    CachedDrawing (juce::Component& owner, int settleMs, SettleClock& clock);
+
+    ~CachedDrawing();
+
+    CachedDrawing (const CachedDrawing&) = delete;
+    CachedDrawing& operator= (const CachedDrawing&) = delete;
 
     // Copies the drawing of (0, 0, width, height) into `g`. When there is no
     // copy yet for the pixels `g` covers, `draw` paints the drawing first,
@@ -46,6 +57,11 @@ public:
 
     // How many times the drawing has been painted into the copy.
     int draws() const noexcept { return drawCount; }
+
+    // How many times the drawings that `root` or a component inside it
+    // paints have been painted into their copies, all told. Message thread
+    // only.
+    static int drawsWithin (const juce::Component& root);
 
 private:
     // Where a drawing of width × height lands on the device.
@@ -58,8 +74,10 @@ private:
         juce::Point<int> pixelSize() const;
     };
 
-    void timerCallback() override;
-    void handleAsyncUpdate() override;
+    CachedDrawing (juce::Component&, int settleMs, std::unique_ptr<SettleClock> own, SettleClock* clock);
+
+    void settleLater (int ms);
+    void settled(); // the call asked for the settling time after a new size
     juce::uint32 sinceResize() const; // ms since lastResize
     bool dragging() const;
     bool fits (const Placement&) const;
@@ -68,6 +86,8 @@ private:
 
     juce::Component& owner;
     const int settle;
+    std::unique_ptr<SettleClock> ownClock;
+    SettleClock& clock;
     juce::Image image;
     Placement drawn;  // where the copy was drawn for
     Placement wanted; // where the drawing was last asked for

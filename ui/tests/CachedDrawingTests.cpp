@@ -7,10 +7,53 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
 {
+// A clock the test steps itself. Time passes within a paint by busy(), and
+// with the message loop running by runFor(), which first goes on after the
+// paint in hand and then makes each call that falls due, at its time. It
+// starts shortly before the count wraps round, so that a drag crosses it.
+struct ManualClock final : vellui::SettleClock
+{
+    juce::uint32 time = 0u - 100u;
+    juce::uint32 dueAt = 0;
+    std::function<void()> due, resumed;
+
+    juce::uint32 now() const override { return time; }
+
+    void callAfter (int ms, std::function<void()> call) override
+    {
+        dueAt = time + (juce::uint32) std::max (1, ms); // as a timer, never at once
+        due = std::move (call);
+    }
+
+    void callWhenLoopResumes (std::function<void()> call) override { resumed = std::move (call); }
+
+    void busy (int ms) { time += (juce::uint32) ms; }
+
+    void runFor (int ms)
+    {
+        if (auto call = std::exchange (resumed, {}))
+            call();
+
+        const auto end = time + (juce::uint32) ms;
+
+        while (due && (int) (end - dueAt) >= 0)
+        {
+            if ((int) (dueAt - time) > 0)
+                time = dueAt;
+
+            std::exchange (due, {})();
+        }
+
+        time = end;
+    }
+};
+
 // `paint` of a w × h drawing at `scale` device pixels per drawing pixel, into
 // an image of the device's pixels.
 template <typename Paint>
@@ -28,12 +71,14 @@ juce::Image atScale (float scale, int w, int h, Paint&& paint)
 // between two device pixels (a panel 30 px below the window's top at display
 // scale 1.25 or 1.75) it still lands on whole pixels, not resampled: JUCE
 // may then round a gradient or a texture one step differently. It is drawn
-// once per size and place.
+// once per size and place, and counted with the drawings of the window the
+// owner is in.
 TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
 {
     const int w = 300, h = 200;
     const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
-    juce::Component owner;
+    juce::Component window, owner, elsewhere;
+    window.addChildComponent (owner);
     vellui::CachedDrawing cached { owner, 0 }; // every size drawn at once
     int draws = 0;
 
@@ -69,18 +114,24 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
         EXPECT_LE (difference, c.within);
         EXPECT_TRUE (vellui::test::identical (first, again));
     }
+
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (window), draws);
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (owner), draws);
+    EXPECT_EQ (vellui::CachedDrawing::drawsWithin (elsewhere), 0);
 }
 
 // A drag's sizes, one soon after another: the first is drawn at once, the
 // rest stretch the copy in hand, and the size the drag ends on is drawn once
-// it has held still, as sharp as a drawing made there.
+// it has held still for the settling time, not before, as sharp as a drawing
+// made there.
 TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
 {
     const int w = 300, h = 200;
     const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
-    const int settle = 1000; // far longer than two paints take
+    const int settle = 80;
     juce::Component owner;
-    vellui::CachedDrawing cached { owner, settle };
+    ManualClock clock;
+    vellui::CachedDrawing cached { owner, settle, clock };
 
     const auto at = [&] (float scale, auto&& paint) { return atScale (scale, w, h, paint); };
     const auto cachedAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); }); };
@@ -98,19 +149,17 @@ TEST (CachedDrawing, DrawsOnceAtTheSizeADragEndsOn)
     // quarter of it: its sizes are still not drawn.
     for (const float scale : { 1.6f, 1.8f, 1.2f, 1.9f, 1.37f })
     {
-        vellmark::test::runFor (settle / 4);
+        clock.runFor (settle / 4);
         cachedAt (scale);
     }
 
+    clock.runFor (settle - 1);
+    cachedAt (1.37f);
     EXPECT_EQ (cached.draws(), 2) << "drawn before the drag held still";
 
     // Once it has held still, the owner's next paint draws it at that size.
-    juce::Image settled;
-    EXPECT_TRUE (vellmark::test::runUntil ([&]
-    {
-        settled = cachedAt (1.37f);
-        return cached.draws() == 3;
-    }, 10 * settle));
+    clock.runFor (1);
+    const auto settled = cachedAt (1.37f);
     EXPECT_EQ (cached.draws(), 3);
     EXPECT_TRUE (vellui::test::identical (at (1.37f, draw), settled));
 }
@@ -130,11 +179,11 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
     // A panel that keeps the drawing, with a child painted after it.
     struct Panel : juce::Component
     {
-        Panel (int settleMs, int slowMs, bool slowDrawing, bool slowChild)
-            : slowDrawing (slowDrawing ? slowMs : 0),
-              cached (*this, settleMs)
+        Panel (int settleMs, int slowDrawingMs, int slowChildMs)
+            : slowDrawing (slowDrawingMs),
+              child (clock, slowChildMs),
+              cached (*this, settleMs, clock)
         {
-            child.slow = slowChild ? slowMs : 0;
             addAndMakeVisible (child);
         }
 
@@ -145,17 +194,20 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
             cached.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& d)
             {
                 ++draws;
-                juce::Thread::sleep (slowDrawing);
+                clock.busy (slowDrawing);
                 vellui::drawWoodPanel (d, getWidth(), getHeight());
             });
         }
 
         struct Child : juce::Component
         {
-            void paint (juce::Graphics&) override { juce::Thread::sleep (slow); }
-            int slow = 0;
+            Child (ManualClock& c, int slowMs) : clock (c), slow (slowMs) {}
+            void paint (juce::Graphics&) override { clock.busy (slow); }
+            ManualClock& clock;
+            const int slow;
         };
 
+        ManualClock clock;
         const int slowDrawing;
         int draws = 0;
         Child child;
@@ -165,35 +217,31 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
     struct Case
     {
         const char* slow;
-        bool slowDrawing, slowChild;
+        int drawingMs, childMs;
     };
 
-    for (const auto c : { Case { "the drawing", true, false }, Case { "the child painted over it", false, true } })
+    for (const auto c : { Case { "the drawing", slow, 0 }, Case { "the child painted over it", 0, slow } })
     {
         SCOPED_TRACE (juce::String ("slow: ") + c.slow);
-        Panel panel (settle, slow, c.slowDrawing, c.slowChild);
+        Panel panel (settle, c.drawingMs, c.childMs);
         panel.setSize (w, h);
 
         const auto at = [&] (float scale, auto&& paint) { return atScale (scale, w, h, paint); };
         const auto panelAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, true); }); };
 
         panelAt (1.0f);
-        vellmark::test::runFor (3 * settle); // the window has held its size
+        panel.clock.runFor (3 * settle); // the window has held its size
 
         for (const float scale : { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f })
         {
             panelAt (scale);
-            vellmark::test::runFor (settle / 4);
+            panel.clock.runFor (settle / 4);
         }
 
         EXPECT_EQ (panel.draws, 2) << "the drag's first size is drawn, its later ones stretch that copy";
 
-        juce::Image settled;
-        EXPECT_TRUE (vellmark::test::runUntil ([&]
-        {
-            settled = panelAt (1.8f);
-            return panel.draws == 3;
-        }, 20 * settle));
+        panel.clock.runFor (settle);
+        const auto settled = panelAt (1.8f);
         EXPECT_EQ (panel.draws, 3);
         EXPECT_TRUE (vellui::test::identical (at (1.8f, draw), settled)) << "drawn at the size the drag ended on";
     }
@@ -201,8 +249,10 @@ TEST (CachedDrawing, ADragStaysADragWhenAPaintTakesLongerThanTheSettlingTime)
 
 // Once a drag has held still the owner is asked to paint once more, and that
 // paint draws the size the drag ended on, so that the window does not keep
-// the stretched copy. A resize on its own, drawn at once, needs no second
-// paint.
+// the stretched copy; also when the window's paint ends well after the
+// drawing's, so that the size has not held still yet when the settling time
+// since the drawing's paint is up. A resize on its own, drawn at once, needs
+// no second paint.
 TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
 {
     const int w = 300, h = 200;
@@ -213,11 +263,15 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
     {
         const char* resize;
         std::vector<float> scales; // the sizes after the first, a quarter of the settling time apart
+        int windowPaintMs;         // what the window paints after the drawing takes
         int repaints, draws;
     };
 
-    for (const auto& c : { Case { "a drag", { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f }, 1, 3 },
-                           Case { "on its own", { 1.5f }, 0, 2 } })
+    const std::vector<float> drag { 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f };
+
+    for (const auto& c : { Case { "a drag", drag, 0, 1, 3 },
+                           Case { "a drag of a window slow to paint", drag, settle / 2, 1, 3 },
+                           Case { "on its own", { 1.5f }, 0, 0, 2 } })
     {
         SCOPED_TRACE (c.resize);
         juce::Component owner;
@@ -226,18 +280,23 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
         auto* recorder = new vellui::test::RepaintRecorder(); // the owner keeps it
         owner.setCachedComponentImage (recorder);
         const int& repaints = recorder->requests;
-        vellui::CachedDrawing cached { owner, settle };
+        ManualClock clock;
+        vellui::CachedDrawing cached { owner, settle, clock };
 
-        const auto cachedAt = [&] (float scale) { atScale (scale, w, h, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); }); };
+        const auto cachedAt = [&] (float scale)
+        {
+            atScale (scale, w, h, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); });
+            clock.busy (c.windowPaintMs);
+        };
 
         cachedAt (1.0f);
-        vellmark::test::runFor (3 * settle); // the window has held its size
-        recorder->forget();                  // showing it took some
+        clock.runFor (3 * settle); // the window has held its size
+        recorder->forget();        // showing it took some
 
         for (const float scale : c.scales)
         {
             cachedAt (scale);
-            vellmark::test::runFor (settle / 4);
+            clock.runFor (settle / 4);
         }
 
         EXPECT_EQ (repaints, 0) << "asked to repaint before the size held still";
@@ -245,7 +304,7 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
         // The window paints whenever it is asked to.
         for (int painted = 0, waited = 0; waited < 4 * settle; waited += 10)
         {
-            vellmark::test::runFor (10);
+            clock.runFor (10);
 
             if (repaints > painted)
             {
@@ -257,6 +316,52 @@ TEST (CachedDrawing, AsksItsOwnerForOnePaintAtTheSizeADragEndsOn)
         EXPECT_EQ (repaints, c.repaints);
         EXPECT_EQ (cached.draws(), c.draws);
     }
+}
+
+// On the message loop's own clock, JUCE's timer and asynchronous update: it
+// calls back, and a drag's last size is drawn at the paint the drawing asks
+// its owner for once the size has held still. The margins are wide: however
+// long the machine takes between two paints, the window ends on a drawing
+// made at its size.
+TEST (CachedDrawing, SettlesOnTheMessageLoopsClock)
+{
+    const int wait = 40 * vellui::CachedDrawing::settleMs;
+
+    vellui::MessageLoopClock clock;
+    bool resumed = false, due = false;
+    clock.callWhenLoopResumes ([&] { resumed = true; });
+    clock.callAfter (10, [&] { due = true; });
+    EXPECT_FALSE (resumed || due) << "called back before the message loop went on";
+    EXPECT_TRUE (vellmark::test::runUntil ([&] { return resumed && due; }, wait));
+
+    const int w = 300, h = 200;
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+    juce::Component owner;
+    owner.setSize (w, h);
+    owner.setVisible (true);
+    auto* recorder = new vellui::test::RepaintRecorder(); // the owner keeps it
+    owner.setCachedComponentImage (recorder);
+    vellui::CachedDrawing cached { owner };
+
+    const auto at = [&] (float scale, auto&& paint) { return atScale (scale, w, h, paint); };
+    const auto cachedAt = [&] (float scale) { return at (scale, [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); }); };
+
+    cachedAt (1.0f);
+    cachedAt (1.5f);
+    auto last = cachedAt (2.0f); // a drag, unless the machine stalled for the settling time
+
+    // The window paints whenever it is asked to.
+    EXPECT_TRUE (vellmark::test::runUntil ([&]
+    {
+        if (recorder->requests > 0)
+        {
+            recorder->forget();
+            last = cachedAt (2.0f);
+        }
+
+        return cached.draws() == 3;
+    }, wait));
+    EXPECT_TRUE (vellui::test::identical (at (2.0f, draw), last));
 }
 
 } // namespace
