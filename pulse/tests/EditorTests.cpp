@@ -453,7 +453,7 @@ TEST (PulseEditor, DisplayDrawsNothingRightOfTheGrid)
                 lastBlock += image.getPixelAt (x, y).getRed() > 150 ? 1 : 0;
 
             for (int x = 994; x < 1006; ++x)
-                ASSERT_EQ (image.getPixelAt (x, y), screen) << x << ", " << y;
+                ASSERT_EQ (image.getPixelAt (x, y).getARGB(), screen.getARGB()) << x << ", " << y;
         }
 
         EXPECT_GT (lastBlock, 0) << "the last step's block";

@@ -135,7 +135,9 @@ TEST (SweepFilter, GainAroundTheCutoffFollowsTheFilterFormulas)
 }
 
 // Cutoff and Resonance turned while a sine plays: the filter glides to the
-// new setting and settles on its gain there, with never a sample lost.
+// new setting over 10 ms, with never a sample lost, and settles on its gain
+// there. Half a millisecond after the turn the output has hardly left the
+// one of a filter left alone; 50 ms on it has changed all the way.
 TEST (SweepFilter, TurnedWhileSoundPlaysItGlidesToTheNewSetting)
 {
     struct Case { int mode; float cutoff[2], resonance[2]; }; // before and after the turn
@@ -148,27 +150,45 @@ TEST (SweepFilter, TurnedWhileSoundPlaysItGlidesToTheNewSetting)
     };
 
     const double fs = 48000.0;
-    constexpr size_t turn = 12000;
+    constexpr size_t block = 256, turn = 47 * block;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", " << c.cutoff[0] << " to " << c.cutoff[1]
                                          << " Hz, resonance " << c.resonance[0] << " to " << c.resonance[1]);
         const double freq = c.cutoff[1];
-        SweepEngine engine;
-        engine.prepare (fs);
-        auto left = sine (freq, fs, 1.0, 0.01f);
-        auto right = left;
+        const auto input = sine (freq, fs, 1.0, 0.01f);
 
-        for (size_t start = 0; start < left.size(); start += 256)
+        // The left channel after the filter, turned at `turn` or left alone.
+        const auto play = [&] (bool turned)
         {
-            const auto j = start < turn ? 0 : 1;
-            engine.process (left.data() + start, right.data() + start, (int) std::min<size_t> (256, left.size() - start),
-                            still ((float) c.mode, c.cutoff[j], c.resonance[j]), {});
-        }
+            SweepEngine engine;
+            engine.prepare (fs);
+            auto left = input, right = input;
 
-        ASSERT_TRUE (std::all_of (left.begin(), left.end(), [] (float v) { return std::isfinite (v); }));
-        const auto measured = amplitudeAt (left, left.size() * 6 / 10, freq, fs) / 0.01;
+            for (size_t start = 0; start < left.size(); start += block)
+            {
+                const auto j = turned && start >= turn ? 1 : 0;
+                engine.process (left.data() + start, right.data() + start, (int) std::min (block, left.size() - start),
+                                still ((float) c.mode, c.cutoff[j], c.resonance[j]), {});
+            }
+
+            return left;
+        };
+
+        const auto out = play (true), alone = play (false);
+        ASSERT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); }));
+
+        const auto change = [&] (size_t from, size_t to)
+        {
+            float largest = 0.0f;
+            for (auto i = from; i < to; ++i)
+                largest = std::max (largest, std::abs (out[i] - alone[i]));
+            return largest;
+        };
+        EXPECT_LT (change (turn, turn + 24), 0.05f * change (turn + 2400, turn + 2448));
+
+        const auto measured = amplitudeAt (out, out.size() * 6 / 10, freq, fs) / 0.01;
         EXPECT_NEAR (20.0 * std::log10 (measured),
                      20.0 * std::log10 (filterGain (c.mode, c.resonance[1], freq, c.cutoff[1], fs)), 0.1);
     }
