@@ -443,7 +443,9 @@ TEST (EchoModulation, WowAndFlutterDepthPerMode)
 // Wow and flutter keep their course through every cycle: over four seconds
 // (25 flutter cycles, two of the wow) the read distance follows both sines
 // sample by sample. Their phases are kept in single precision, stepped each
-// sample and wrapped below 1, so the expected phases are stepped alike.
+// sample and wrapped below 1, so the expected phases are stepped alike. A
+// phase left to grow past 1 loses precision as it grows: its sine drifts
+// within seconds and stands still after some minutes.
 TEST (EchoModulation, WowAndFlutterKeepTheirCourseThroughManyCycles)
 {
     constexpr float delayMs = 100.0f, wowDepth = 2.4f * samplesPerMs;
