@@ -226,6 +226,30 @@ TEST (DriveEngine, HalfMixIsTheSumOfDryAndWet)
         ASSERT_NEAR (out[1][i], out[0][i] + out[2][i], 1.0e-5f) << i;
 }
 
+TEST (DriveEngine, LevelScalesTheOutputByItsDecibelsOverTheWholeKnob)
+{
+    // Level is the last gain on the wet path: at mix 1 the output is the one
+    // at 0 dB times 10^(level / 20), up to the knob's top at +12 dB.
+    const auto in = noise (9600, 0.5f, 8);
+    Settings s;
+    Rig unity;
+    const auto reference = unity.both (in, s);
+    ASSERT_GT (rms (reference, 0, in.size()), 0.05f);
+
+    struct Case { float level, gain; };
+
+    for (auto c : { Case { -24.0f, 0.0631f }, Case { -6.0f, 0.5012f }, Case { 6.0f, 1.9953f }, Case { 12.0f, 3.9811f } })
+    {
+        SCOPED_TRACE (testing::Message() << "level " << c.level << " dB");
+        s.level = c.level;
+        Rig run;
+        const auto out = run.both (in, s);
+
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR (out[i], reference[i] * c.gain, 1.0e-4f * c.gain + 1.0e-6f) << i;
+    }
+}
+
 TEST (DriveEngine, LowsBelowLowKeepBypassTheShaper)
 {
     // Crush at 2 bits with no drive turns this quiet input into exact silence,

@@ -161,15 +161,44 @@ TEST (Grid, ReenteringTheLastCellDoesNothingButReturningToAnEarlierOneWritesIt)
     EXPECT_EQ (e.cell (0, 1), 1);
 }
 
+const juce::Point<float> kOutsideCells[] = {
+    { 387, 20 },  // the gap between groups
+    { 60, 20 },   // a name plate
+    { 600, 330 }, // the step numbers
+};
+
 TEST (Grid, StrokesThatStartOutsideACellPaintNothing)
 {
-    for (const auto& start : { juce::Point<float> (387, 20),    // the gap between groups
-                               juce::Point<float> (60, 20),     // a name plate
-                               juce::Point<float> (600, 330) }) // the step numbers
+    for (const auto& start : kOutsideCells)
     {
         EditorRig e;
         e.stroke ({ start, { 160, 20 }, { 230, 20 }, { 230, 60 } });
         EXPECT_EQ (e.cells(), std::string (128, '0')) << start.toString();
+    }
+}
+
+// Nor do they erase: a stroke dragged from outside into the grid leaves the
+// lit steps it crosses as they were, on a fresh grid and after a stroke that
+// cleared.
+TEST (Grid, StrokesThatStartOutsideACellLeaveLitStepsAlone)
+{
+    for (const auto& start : kOutsideCells)
+    {
+        EditorRig e;
+        e.rig.drums.loadPatternPreset (0);
+        e.rig.drums.pattern[0][1].store (1);
+        e.rig.drums.pattern[0][2].store (2);
+        e.rig.drums.pattern[1][2].store (1);
+        const auto lit = e.cells();
+        const auto strokeFromOutside = [&] { e.stroke ({ start, { 230, 20 }, { 300, 20 }, { 300, 60 }, { 160, 60 } }); };
+
+        strokeFromOutside();
+        EXPECT_EQ (e.cells(), lit) << start.toString();
+
+        e.press (1080, 60, ctrlClick); // clears step 16 of the snare, which is off
+        ASSERT_EQ (e.cells(), lit);
+        strokeFromOutside();
+        EXPECT_EQ (e.cells(), lit) << start.toString() << ", after a clearing stroke";
     }
 }
 

@@ -440,6 +440,40 @@ TEST (EchoModulation, WowAndFlutterDepthPerMode)
     }
 }
 
+// Wow and flutter keep their course through every cycle: over four seconds
+// (25 flutter cycles, two of the wow) the read distance follows both sines
+// sample by sample. Their phases are kept in single precision, stepped each
+// sample and wrapped below 1, so the expected phases are stepped alike. A
+// phase left to grow past 1 loses precision as it grows: its sine drifts
+// within seconds and stands still after some minutes.
+TEST (EchoModulation, WowAndFlutterKeepTheirCourseThroughManyCycles)
+{
+    constexpr float delayMs = 100.0f, wowDepth = 2.4f * samplesPerMs;
+    constexpr int from = 6000, length = 4 * 48000;
+    EchoProcessor echo;
+    configure (echo, { { "mode", tape }, { "time", delayMs }, { "wow", 1 } });
+
+    const auto out = render (echo, ramp (length));
+    float wow = 0.0f, flutter = 0.25f, worst = 0.0f;
+    const auto advance = [] (float& phase, double hz)
+    {
+        phase += (float) (hz / fs);
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        return std::sin (juce::MathConstants<double>::twoPi * phase);
+    };
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto mod = wowDepth * advance (wow, 0.55) + 0.1 * wowDepth * advance (flutter, 6.3);
+
+        if (i >= from)
+            worst = std::max (worst, std::abs (distanceOnRamp (i, out[0][(size_t) i]) - (float) (delayMs * samplesPerMs + mod + 2.0)));
+    }
+
+    EXPECT_LT (worst, 0.15f);
+}
+
 TEST (EchoModulation, AtWidthZeroBothHeadsSwingTogether)
 {
     // Width 0 sends the mean of the two heads to both sides. There both heads

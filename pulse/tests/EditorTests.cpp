@@ -1,3 +1,4 @@
+#include "pulse/Harmony.h"
 #include "pulse/PulseEditor.h"
 #include "pulse/Seed.h"
 #include "tests/support/StateBlobs.h"
@@ -416,6 +417,73 @@ TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
     rig.processor.uiChord = 2;
     const auto noStep = render (display);
     EXPECT_GT (playing.getPixelAt (litColumn.x, 16).getBrightness(), noStep.getPixelAt (litColumn.x, 16).getBrightness());
+}
+
+// The blocks of the last step end inside the grid (x 42 … 994), and nothing
+// is drawn between the grid and the screen's right edge, whatever the
+// number of steps.
+TEST (PulseEditor, DisplayDrawsNothingRightOfTheGrid)
+{
+    Rig rig;
+    auto& display = rig.display();
+    const juce::Colour screen (0xff0b0a09);
+
+    for (int steps : { 4, 16, 31, 32 })
+    {
+        SCOPED_TRACE (testing::Message() << steps << " steps");
+        pulse::Pattern pattern;
+        pattern.length = steps;
+
+        for (int i = 0; i < steps; ++i)
+        {
+            auto& step = pattern.steps[(size_t) i];
+            step.on = true;
+            step.degree = i % 5;
+            step.velocity = 1.0f;
+        }
+
+        rig.processor.uiPattern = pattern;
+        const auto image = render (display);
+        const auto lastColumn = (int) (42.0f + 952.0f / (float) steps * (float) (steps - 1));
+        int lastBlock = 0;
+
+        for (int y = 12; y < 160; ++y)
+        {
+            for (int x = lastColumn; x < 994; ++x)
+                lastBlock += image.getPixelAt (x, y).getRed() > 150 ? 1 : 0;
+
+            for (int x = 994; x < 1006; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y).getARGB(), screen.getARGB()) << x << ", " << y;
+        }
+
+        EXPECT_GT (lastBlock, 0) << "the last step's block";
+    }
+}
+
+// A display's first paint already shows the chord row of whichever
+// progression is set, as every later paint does.
+TEST (PulseEditor, DisplayShowsTheChordRowFromItsFirstPaint)
+{
+    Rig rig;
+    auto* progression = rig.processor.apvts.getParameter ("progression");
+
+    for (int p = 0; p < (int) pulse::progressions().size(); ++p)
+    {
+        SCOPED_TRACE (testing::Message() << "progression " << p);
+        progression->setValueNotifyingHost (progression->convertTo0to1 ((float) p));
+        PulseEditor::Display fresh (rig.processor);
+        fresh.setSize (1008, 190);
+
+        const auto first = render (fresh);
+        EXPECT_TRUE (identical (first, render (fresh)));
+
+        // The chord row sits right-aligned in the text row (14, 168, 980, 16).
+        int lit = 0;
+        for (int y = 168; y < 184; ++y)
+            for (int x = 800; x < 994; ++x)
+                lit += first.getPixelAt (x, y).getBrightness() > 0.3f ? 1 : 0;
+        EXPECT_GT (lit, 50);
+    }
 }
 
 // A lone sliding step of length 1 on 16 steps: its block, 1.2 steps wide,

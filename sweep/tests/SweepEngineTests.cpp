@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -63,6 +64,26 @@ std::vector<float> sine (double freq, double fs, double seconds, float amplitude
     return x;
 }
 
+// Gain of the filter at `freq` with its cutoff at `fc`: the analogue
+// prototype mapped with the bilinear transform at the prewarped cutoff, which
+// is what a small sine sees.
+double filterGain (int mode, float resonance, double freq, double fc, double fs)
+{
+    const auto w = std::tan (M_PI * freq / fs) / std::tan (M_PI * fc / fs);
+    const std::complex<double> s (0.0, w);
+
+    if (mode == 0)
+    {
+        const double K = 4.2 * resonance;
+        const auto stage4 = std::pow (1.0 / (1.0 + s), 4);
+        return std::abs ((1.0 + K / 2.0) * stage4 / (1.0 + K * stage4));
+    }
+
+    const double k = 2.0 - 1.94 * resonance;
+    const auto denominator = s * s + k * s + 1.0;
+    return std::abs (mode == 1 ? k * s / denominator : s * s / denominator);
+}
+
 // The next random step of the LFO after `state`, from its xorshift32 generator.
 float nextStep (std::uint32_t& r)
 {
@@ -75,51 +96,101 @@ float nextStep (std::uint32_t& r)
 
 // The filters against their analogue prototypes, mapped with the bilinear
 // transform at the prewarped cutoff: a small sine sees the linear filter.
+// The ladder's peak stays as high at the top of the knob as at 1 kHz: at
+// resonance 0.8 it gains 12.4 dB at its cutoff wherever that is.
 TEST (SweepFilter, GainAroundTheCutoffFollowsTheFilterFormulas)
 {
-    struct Case { int mode; float resonance; double ratio; };
+    struct Case { int mode; float resonance; double ratio; double fc = 1000.0; };
     const std::vector<Case> cases {
         { 0, 0.0f, 0.5 }, { 0, 0.0f, 1.0 }, { 0, 0.0f, 2.0 },
         { 0, 0.5f, 0.5 }, { 0, 0.5f, 1.0 }, { 0, 0.5f, 2.0 },
         { 0, 0.8f, 0.7 }, { 0, 0.8f, 1.0 }, { 0, 0.8f, 1.4 },
+        { 0, 0.8f, 1.0, 4000.0 }, { 0, 0.8f, 0.7, 8000.0 }, { 0, 0.8f, 1.0, 8000.0 }, { 0, 0.8f, 1.0, 16000.0 },
+        { 0, 0.3f, 1.0, 12000.0 },
         { 1, 0.0f, 0.5 }, { 1, 0.0f, 1.0 }, { 1, 0.0f, 3.0 },
         { 1, 0.6f, 0.8 }, { 1, 0.6f, 1.0 }, { 1, 0.9f, 1.0 }, { 1, 0.9f, 1.1 },
         { 2, 0.3f, 0.5 }, { 2, 0.3f, 1.0 }, { 2, 0.3f, 2.0 },
     };
 
-    const double fs = 48000.0, fc = 1000.0;
+    const double fs = 48000.0;
+    const auto dB = [] (double gain) { return 20.0 * std::log10 (gain); };
+    ASSERT_NEAR (dB (filterGain (0, 0.8f, 8000.0, 8000.0, fs)), 12.4, 0.05);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " resonance " << c.resonance << " f/fc " << c.ratio);
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " resonance " << c.resonance << " fc " << c.fc
+                                         << " f/fc " << c.ratio);
 
-        const auto freq = fc * c.ratio;
-        const auto w = std::tan (M_PI * freq / fs) / std::tan (M_PI * fc / fs);
-        const std::complex<double> s (0.0, w);
-        std::complex<double> h;
-
-        if (c.mode == 0)
-        {
-            const double K = 4.2 * c.resonance;
-            const auto stage4 = std::pow (1.0 / (1.0 + s), 4);
-            h = (1.0 + K / 2.0) * stage4 / (1.0 + K * stage4);
-        }
-        else
-        {
-            const double k = 2.0 - 1.94 * c.resonance;
-            const auto denominator = s * s + k * s + 1.0;
-            h = c.mode == 1 ? k * s / denominator : s * s / denominator;
-        }
-
+        const auto freq = c.fc * c.ratio;
         SweepEngine engine;
         engine.prepare (fs);
         auto left = sine (freq, fs, 1.0, 0.01f);
         auto right = left;
-        run (engine, left, right, still ((float) c.mode, (float) fc, c.resonance));
+        run (engine, left, right, still ((float) c.mode, (float) c.fc, c.resonance));
 
         const auto measured = amplitudeAt (left, left.size() / 2, freq, fs) / 0.01;
-        EXPECT_NEAR (20.0 * std::log10 (measured), 20.0 * std::log10 (std::abs (h)), 0.1);
+        EXPECT_NEAR (dB (measured), dB (filterGain (c.mode, c.resonance, freq, c.fc, fs)), 0.1);
         EXPECT_EQ (left, right);
+    }
+}
+
+// Cutoff and Resonance turned while a sine plays: the filter glides to the
+// new setting over 10 ms, with never a sample lost, and settles on its gain
+// there. Half a millisecond after the turn the output has hardly left the
+// one of a filter left alone; 50 ms on it has changed all the way.
+TEST (SweepFilter, TurnedWhileSoundPlaysItGlidesToTheNewSetting)
+{
+    struct Case { int mode; float cutoff[2], resonance[2]; }; // before and after the turn
+    const Case cases[] {
+        { 0, { 1000.0f, 4000.0f }, { 0.5f, 0.5f } },
+        { 0, { 8000.0f, 500.0f }, { 0.8f, 0.8f } },
+        { 0, { 2000.0f, 2000.0f }, { 0.1f, 0.8f } },
+        { 1, { 500.0f, 2000.0f }, { 0.6f, 0.6f } },
+        { 2, { 3000.0f, 300.0f }, { 0.3f, 0.3f } },
+    };
+
+    const double fs = 48000.0;
+    constexpr size_t block = 256, turn = 47 * block;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", " << c.cutoff[0] << " to " << c.cutoff[1]
+                                         << " Hz, resonance " << c.resonance[0] << " to " << c.resonance[1]);
+        const double freq = c.cutoff[1];
+        const auto input = sine (freq, fs, 1.0, 0.01f);
+
+        // The left channel after the filter, turned at `turn` or left alone.
+        const auto play = [&] (bool turned)
+        {
+            SweepEngine engine;
+            engine.prepare (fs);
+            auto left = input, right = input;
+
+            for (size_t start = 0; start < left.size(); start += block)
+            {
+                const auto j = turned && start >= turn ? 1 : 0;
+                engine.process (left.data() + start, right.data() + start, (int) std::min (block, left.size() - start),
+                                still ((float) c.mode, c.cutoff[j], c.resonance[j]), {});
+            }
+
+            return left;
+        };
+
+        const auto out = play (true), alone = play (false);
+        ASSERT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); }));
+
+        const auto change = [&] (size_t from, size_t to)
+        {
+            float largest = 0.0f;
+            for (auto i = from; i < to; ++i)
+                largest = std::max (largest, std::abs (out[i] - alone[i]));
+            return largest;
+        };
+        EXPECT_LT (change (turn, turn + 24), 0.05f * change (turn + 2400, turn + 2448));
+
+        const auto measured = amplitudeAt (out, out.size() * 6 / 10, freq, fs) / 0.01;
+        EXPECT_NEAR (20.0 * std::log10 (measured),
+                     20.0 * std::log10 (filterGain (c.mode, c.resonance[1], freq, c.cutoff[1], fs)), 0.1);
     }
 }
 
