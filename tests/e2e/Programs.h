@@ -16,6 +16,11 @@ struct ProgramInfo
     const char* stateType;    // root element of the saved state
     bool takesInput;
     juce::Point<int> design;  // the panel's design size
+
+    // The part of the panel that changes by itself while the window is
+    // left alone (in the design's pixels), or empty: the pedals' meter lamp
+    // follows the audio, and Echo's lamp in its place flashes with the delay.
+    juce::Rectangle<float> movesByItself;
 };
 
 // Null for an unknown key.

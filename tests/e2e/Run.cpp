@@ -55,6 +55,35 @@ void saveWave (const fs::path& path, const Stereo& s)
     }
 }
 
+// Covers what changes by itself in a picture of the window.
+juce::Image withHidden (const juce::Image& image, juce::Rectangle<int> area)
+{
+    auto copy = image.createCopy();
+    if (copy.isValid() && ! area.isEmpty())
+        juce::Graphics (copy).fillRect (area);
+    return copy;
+}
+
+// Whether at least 1 % of the picture (sampled every few pixels) is of
+// this colour.
+bool showsColour (const juce::Image& image, juce::Colour colour)
+{
+    long count = 0, samples = 0;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3, ++samples)
+            if (image.getPixelAt (x, y).withAlpha ((juce::uint8) 255) == colour)
+                ++count;
+    return count * 100 >= samples;
+}
+
+void savePicture (const juce::Image& image, const fs::path& path)
+{
+    auto file = fileOf (path);
+    file.deleteFile();
+    if (auto stream = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
+}
+
 // utime + stime of a process, in clock ticks.
 long long cpuTicks (pid_t pid)
 {
@@ -299,11 +328,58 @@ juce::Image Run::picture (const std::string& name)
         window = *current;
 
     auto image = screen.waitForSteadyPicture (window, 5s);
-    auto file = fileOf (folder() / (name + ".png"));
-    file.deleteFile();
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
+    savePicture (image, folder() / (name + ".png"));
     return image;
+}
+
+juce::Image Run::stillPicture (const std::function<bool (const juce::Image&)>& ready)
+{
+    const auto hidden = info.movesByItself.isEmpty() ? juce::Rectangle<int>() : inPicture (info.movesByItself);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto last = withHidden (screen.capture (window), hidden);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (100ms);
+        auto next = withHidden (screen.capture (window), hidden);
+        if (samePixels (last, next) && ready (next))
+            return next;
+        last = next;
+    }
+    return {};
+}
+
+void Run::checkRepaint (const std::string& name)
+{
+    // A colour no panel shows.
+    const juce::Colour cover (0xffff00ff);
+
+    if (auto current = screen.findWindow (info.product))
+        window = *current;
+
+    const auto shown = stillPicture ([] (const juce::Image&) { return true; });
+    if (! shown.isValid())
+    {
+        fail (name + ": the window did not hold still within 10 s");
+        return;
+    }
+
+    screen.coverAndUncover (window, cover);
+    const auto repainted = stillPicture ([cover] (const juce::Image& image) { return ! showsColour (image, cover); });
+    if (repainted.isValid() && looksTheSame (shown, repainted))
+    {
+        summary (name + ": the window as shown is the window painted whole");
+        return;
+    }
+
+    savePicture (shown, folder() / (name + "-shown.png"));
+    if (! repainted.isValid())
+    {
+        fail (name + ": the window was not painted anew within 10 s of being uncovered");
+        return;
+    }
+    savePicture (repainted, folder() / (name + "-repainted.png"));
+    savePicture (differences (shown, repainted), folder() / (name + "-differences.png"));
+    fail (name + ": the window as shown differs from the window painted whole (see " + name + "-differences.png)");
 }
 
 juce::Image Run::pictureOnceChanged (const std::string& name, juce::Rectangle<float> design, const juce::Image& before)
@@ -388,6 +464,7 @@ juce::Point<int> Run::onScreen (juce::Point<float> design) const
 void Run::click (juce::Point<float> design)
 {
     screen.click (onScreen (design));
+    screen.movePointer (screen.awayFrom (window));
 }
 
 } // namespace vellmark::e2e

@@ -98,6 +98,17 @@ public:
     // looksTheSame).
     bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> design) const;
 
+    // Checks that the window as shown equals the same window painted whole,
+    // which is what a program whose repaints are right shows after any
+    // change. Once the window holds still (but for the part that changes by
+    // itself, which is left out), another window covers it and goes away
+    // again: the server then has the program paint the whole window anew,
+    // and the two pictures must look the same. A panel that repaints too
+    // little after a change, or paints a part of the window in the wrong
+    // place, fails it. A failure leaves <name>-shown.png,
+    // <name>-repainted.png and <name>-differences.png in the run's folder.
+    void checkRepaint (const std::string& name);
+
     // Measures the program's CPU use over `duration` with its window open
     // and idle, in percent of one core, writes it into the summary and fails
     // when it is above the ceiling for an idle window.
@@ -107,6 +118,9 @@ public:
     // frame (JUCE draws its own border and title bar without a window manager)
     // and the panel's scale.
     juce::Point<int> onScreen (juce::Point<float> design) const;
+
+    // A click there; then the pointer moves off the window, as a hand moves
+    // on, so that no hover highlight or tooltip stays behind.
     void click (juce::Point<float> design);
 
     // The part of a picture that shows a rectangle of the panel's design.
@@ -119,6 +133,11 @@ public:
 
 private:
     void openClient();
+
+    // The window once two pictures of it 100 ms apart are the same, but for
+    // the part that changes by itself (blacked out in it), and `ready`
+    // accepts it; an invalid image when that does not come within 10 s.
+    juce::Image stillPicture (const std::function<bool (const juce::Image&)>& ready);
     bool waitForEnd (const std::string& after);
     std::filesystem::path logFile() const;
     void writeStacks (const std::filesystem::path& file);

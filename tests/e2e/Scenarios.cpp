@@ -65,6 +65,29 @@ juce::Rectangle<float> presetName (const ProgramInfo& p)
     return { (float) p.design.x - 206.0f, 50.0f, 120.0f, 20.0f };
 }
 
+// The footswitch at (W / 2 - 34, 394, 68, 68) and the status lamp at
+// (W / 2 - 170, 378, 100, 100), its halo reaching nearly to its edges.
+juce::Point<float> footswitch (const ProgramInfo& p)
+{
+    return { (float) p.design.x / 2.0f, 428.0f };
+}
+
+juce::Rectangle<float> statusLamp (const ProgramInfo& p)
+{
+    return { (float) p.design.x / 2.0f - 170.0f, 378.0f, 100.0f, 100.0f };
+}
+
+// A click on the footswitch bypasses the pedal: the lit status lamp goes
+// dark, halo and all.
+void switchOff (Run& run, const juce::Image& lit)
+{
+    run.click (footswitch (run.program()));
+    if (run.pictureOnceChanged ("switched-off", statusLamp (run.program()), lit).isValid())
+        run.checkRepaint ("switched-off");
+    else
+        run.fail ("the status lamp did not change after a click on the footswitch");
+}
+
 // A click on ">" chooses the second preset; the window's close saves it and
 // the next start shows it again.
 void restartWithNextPreset (Run& run, const juce::Image& opened)
@@ -77,6 +100,7 @@ void restartWithNextPreset (Run& run, const juce::Image& opened)
         run.fail ("the preset box did not change after a click on \">\"");
         return;
     }
+    run.checkRepaint ("next-preset");
 
     if (! run.close() || ! stateHolds (run, { { "program", "1" } }, "after \">\""))
         return;
@@ -104,6 +128,7 @@ void interruptWithNextPreset (Run& run)
         run.fail ("the preset box did not change after a click on \">\"");
         return;
     }
+    run.checkRepaint ("next-preset-before-ctrl-c");
 
     if (run.interrupt() && stateHolds (run, { { "program", "1" } }, "after \">\" and Ctrl-C"))
         run.summary ("Ctrl-C ended the program cleanly and left the state of the last close");
@@ -115,6 +140,7 @@ int pedal (Run& run, const AudioCheck& check)
     const auto opened = run.picture ("window");
     run.take (check);
     run.checkIdleCpu (3s);
+    switchOff (run, opened);
     restartWithNextPreset (run, opened);
     if (! run.failed())
         interruptWithNextPreset (run);
@@ -205,6 +231,7 @@ int drums (Run& run)
     for (const int voice : { closedHat, kick })
         run.take (auditionCheck (voice), clickPlate (run, voice));
     run.picture ("auditioned");
+    run.checkRepaint ("auditioned");
     run.checkIdleCpu (3s);
 
     // The pattern survives a restart: one click on the last step of the last
@@ -216,7 +243,9 @@ int drums (Run& run)
     const auto shown = run.picture ("reopened");
     run.click (stepCell (7, 15).getCentre());
     const auto clicked = run.pictureOnceChanged ("step-clicked", stepCell (7, 15), shown);
-    if (! clicked.isValid())
+    if (clicked.isValid())
+        run.checkRepaint ("step-clicked");
+    else
         run.fail ("the step cell did not change after a click");
     if (! run.close())
         return 1;
@@ -281,6 +310,7 @@ int pulse (Run& run)
         return 1;
     }
     run.summary ("a click on \">\" changed the melody display");
+    run.checkRepaint ("next-seed");
 
     if (! run.close())
         return 1;

@@ -172,6 +172,38 @@ void Screen::click (juce::Point<int> point)
     test::clickThroughXTest (display, point.x, point.y);
 }
 
+void Screen::movePointer (juce::Point<int> point)
+{
+    XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
+    XSync (display, False);
+}
+
+juce::Point<int> Screen::awayFrom (const WindowInfo& window)
+{
+    const auto screen = DefaultScreenOfDisplay (display);
+    const int right = WidthOfScreen (screen) - 1, bottom = HeightOfScreen (screen) - 1;
+    for (const auto corner : { juce::Point<int> (0, 0), { right, 0 }, { 0, bottom }, { right, bottom } })
+        if (! window.bounds.contains (corner))
+            return corner;
+    return { right, bottom };
+}
+
+void Screen::coverAndUncover (const WindowInfo& window, juce::Colour colour)
+{
+    // An override-redirect window goes straight on top, as a menu does.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour.getARGB() & 0xffffff; // the display's 24-bit TrueColor
+    const auto cover = XCreateWindow (display, DefaultRootWindow (display), window.bounds.getX(), window.bounds.getY(),
+                                      (unsigned) window.bounds.getWidth(), (unsigned) window.bounds.getHeight(), 0,
+                                      CopyFromParent, InputOutput, CopyFromParent,
+                                      CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised (display, cover);
+    XSync (display, False);
+    XDestroyWindow (display, cover);
+    XSync (display, False);
+}
+
 void Screen::requestClose (const WindowInfo& window)
 {
     XEvent event {};
@@ -227,6 +259,16 @@ bool nearlySamePixels (const juce::Image& a, const juce::Image& b)
 }
 
 
+namespace
+{
+// Whether two pixels differ by more than 16 levels in a colour channel.
+bool farApart (juce::Colour p, juce::Colour q)
+{
+    auto far = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) > 16; };
+    return far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen()) || far (p.getBlue(), q.getBlue());
+}
+} // namespace
+
 bool looksTheSame (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
@@ -234,16 +276,25 @@ bool looksTheSame (const juce::Image& a, const juce::Image& b)
 
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    auto far = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) > 16; };
     long differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
-            if (far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen()) || far (p.getBlue(), q.getBlue()))
+            if (farApart (da.getPixelColour (x, y), db.getPixelColour (x, y)))
                 ++differing;
-        }
     return differing * 10000 <= (long) a.getWidth() * a.getHeight() * 5;
+}
+
+juce::Image differences (const juce::Image& a, const juce::Image& b)
+{
+    juce::Image marks (juce::Image::RGB, a.getWidth(), a.getHeight(), false);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto grey = (juce::uint8) (64 + p.getBrightness() * 64);
+            marks.setPixelAt (x, y, farApart (p, b.getPixelAt (x, y)) ? juce::Colours::red : juce::Colour (grey, grey, grey));
+        }
+    return marks;
 }
 
 } // namespace vellmark::e2e

@@ -53,6 +53,18 @@ public:
     // A left click at a point of the screen, through the XTEST extension.
     void click (juce::Point<int> point);
 
+    // The pointer moved to a point of the screen, through the XTEST extension.
+    void movePointer (juce::Point<int> point);
+
+    // A point of the screen outside the window: one of the screen's corners.
+    juce::Point<int> awayFrom (const WindowInfo& window);
+
+    // Covers the window with a plain one of `colour` and takes it away again,
+    // as another program's window passing over it would. The server then
+    // asks the program to paint the whole window anew; until it has, the
+    // window shows the cover's colour.
+    void coverAndUncover (const WindowInfo& window, juce::Colour colour);
+
     // The window manager's close request (WM_DELETE_WINDOW).
     void requestClose (const WindowInfo& window);
 
@@ -74,5 +86,9 @@ bool nearlySamePixels (const juce::Image& a, const juce::Image& b);
 // levels in a channel. A picture drawn in pieces after a change and one drawn
 // whole at a start can differ slightly at the edges of shapes.
 bool looksTheSame (const juce::Image& a, const juce::Image& b);
+
+// The pixels that looksTheSame counts as differing, in red over a dimmed `a`;
+// the two pictures must be the same size.
+juce::Image differences (const juce::Image& a, const juce::Image& b);
 
 } // namespace vellmark::e2e
