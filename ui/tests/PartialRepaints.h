@@ -75,8 +75,12 @@ void expectPartialRepaintsShowWholePaints (const std::vector<PartialRepaint<Fixt
             {
                 SCOPED_TRACE ("change " + std::to_string (i + 1));
                 row.changes[i] (fixture);
-                ASSERT_FALSE (window.asked().isEmpty()) << "nothing asked for";
-                ASSERT_FALSE (window.askedForAll()) << "all of the window asked for";
+
+                if (window.asked().isEmpty() || window.askedForAll())
+                {
+                    ADD_FAILURE() << (window.asked().isEmpty() ? "nothing" : "all of the window") << " asked for";
+                    break;
+                }
 
                 const auto picture = juce::String (name) + "-" + juce::String ((int) i + 1);
                 const auto partial = window.paintAsked();
