@@ -4,6 +4,7 @@
 #include "drums/GridGeometry.h"
 #include "drums/tests/EditorRig.h"
 #include "tests/support/AllocationCounter.h"
+#include "ui/tests/PartialRepaints.h"
 #include "ui/tests/Render.h"
 #include "ui/tests/RepaintRecorder.h"
 
@@ -309,7 +310,7 @@ void expectRepaintMatches (DrumEditor& editor, juce::Rectangle<int> areaInGrid)
     const auto whole = vellui::test::render (editor);
     const auto area = editor.getLocalArea (&editor.grid, areaInGrid);
 
-    const auto again = vellui::test::repaintedOver (whole, area, [&] (juce::Graphics& g) { editor.paintEntireComponent (g, true); });
+    const auto again = vellui::test::repaintedOver (whole, area, 1.0, [&] (juce::Graphics& g) { editor.paintEntireComponent (g, true); });
 
     EXPECT_LE (vellui::test::maxChannelDifference (whole, again), 2) << areaInGrid.toString();
 }
@@ -377,7 +378,7 @@ TEST (Grid, RepaintsKeepAScaledWindowUpToDate)
         e.editor.panel.setCachedComponentImage (nullptr);
 
         for (const auto& area : areas)
-            picture = vellui::test::repaintedOver (picture, area, [&] (juce::Graphics& g) { e.editor.paintEntireComponent (g, true); });
+            picture = vellui::test::repaintedOver (picture, area, 1.0, [&] (juce::Graphics& g) { e.editor.paintEntireComponent (g, true); });
 
         EditorRig fresh;
         fresh.rig.drums.loadPatternPreset (0);
@@ -388,7 +389,11 @@ TEST (Grid, RepaintsKeepAScaledWindowUpToDate)
         fresh.editor.setSize (width, width / 2);
         fresh.editor.timerCallback();
 
-        EXPECT_LE (vellui::test::maxChannelDifference (picture, vellui::test::render (fresh.editor)), 2);
+        // The panel drawn up to twice its size shows what a display at
+        // scale 2 shows, and may stray as far (see PartialRepaints.h).
+        EXPECT_TRUE (vellui::test::matchesPicture (picture, vellui::test::render (fresh.editor),
+                                                   "drums-scaled-window-" + juce::String (width),
+                                                   vellui::test::linuxDisplays[2].tolerance));
     }
 }
 

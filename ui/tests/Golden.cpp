@@ -89,6 +89,79 @@ GoldenFonts::~GoldenFonts()
     return ::testing::AssertionSuccess();
 }
 
+namespace
+{
+// The picture as painted, and where a mismatch is written: beside the test
+// executable.
+juce::File outputFile (const juce::String& name, const char* suffix)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile (name + suffix);
+}
+
+// Compares `actual` with `expected` within `tolerance`; on a mismatch writes
+// <name>-actual.png and <name>-diff.png and says where, ending with `hint`.
+::testing::AssertionResult compare (const juce::Image& actual, const juce::Image& expected, const juce::String& name,
+                                    const juce::String& expectedName, GoldenTolerance tolerance, const char* hint)
+{
+    const auto actualFile = outputFile (name, "-actual.png");
+    const auto diffFile = outputFile (name, "-diff.png");
+    actualFile.deleteFile();
+    diffFile.deleteFile();
+
+    if (expected.getBounds() != actual.getBounds())
+    {
+        writePng (actual, actualFile);
+        return ::testing::AssertionFailure() << name << " is " << actual.getWidth() << " x " << actual.getHeight()
+                                             << ", " << expectedName << " " << expected.getWidth() << " x " << expected.getHeight()
+                                             << "; the panel as painted is " << actualFile.getFullPathName() << hint;
+    }
+
+    // One BitmapData per picture: Image::getPixelAt makes one for every
+    // pixel, seconds on a window at display scale 2.
+    const juce::Image::BitmapData got (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData want (expected, juce::Image::BitmapData::readOnly);
+    juce::Image diff (juce::Image::RGB, actual.getWidth(), actual.getHeight(), false);
+    const juce::Image::BitmapData marks (diff, juce::Image::BitmapData::writeOnly);
+    int differing = 0;
+    int worst = 0;
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < actual.getHeight(); ++y)
+    {
+        for (int x = 0; x < actual.getWidth(); ++x)
+        {
+            const auto reference = want.getPixelColour (x, y);
+            const int d = channelDifference (got.getPixelColour (x, y), reference);
+            worst = std::max (worst, d);
+
+            if (d > tolerance.levels)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = differing == 0 ? pixel : area.getUnion (pixel);
+                ++differing;
+                marks.setPixelColour (x, y, juce::Colour ((juce::uint8) std::max (128, d), 0, 0));
+            }
+            else
+            {
+                const auto grey = (juce::uint8) (reference.getBrightness() * 85.0f);
+                marks.setPixelColour (x, y, juce::Colour (grey, grey, grey));
+            }
+        }
+    }
+
+    if (differing <= tolerance.pixels)
+        return ::testing::AssertionSuccess();
+
+    writePng (actual, actualFile);
+    writePng (diff, diffFile);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ from " << expectedName << " by more than "
+           << tolerance.levels << " levels (" << tolerance.pixels << " may), by up to " << worst << ", within x "
+           << area.getX() << ", y " << area.getY() << ", " << area.getWidth() << " x " << area.getHeight() << "; wrote " << actualFile.getFullPathName() << " and " << diffFile.getFullPathName()
+           << hint;
+}
+} // namespace
+
 ::testing::AssertionResult matchesGolden (const juce::Image& image, const juce::File& references,
                                           const juce::String& name, GoldenTolerance tolerance)
 {
@@ -104,68 +177,34 @@ GoldenFonts::~GoldenFonts()
         return ::testing::AssertionSuccess();
     }
 
-    const auto outputs = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    const auto actualFile = outputs.getChildFile (name + "-actual.png");
-    const auto diffFile = outputs.getChildFile (name + "-diff.png");
-    actualFile.deleteFile();
-    diffFile.deleteFile();
-
     const auto expected = juce::ImageFileFormat::loadFrom (reference);
     const auto regenerate = "; after an intended change run tools/update-golden and look at the new reference";
 
     if (! expected.isValid())
     {
+        const auto actualFile = outputFile (name, "-actual.png");
+        outputFile (name, "-diff.png").deleteFile();
         writePng (actual, actualFile);
         return ::testing::AssertionFailure() << "no reference picture " << reference.getFullPathName()
                                              << "; the panel as painted is " << actualFile.getFullPathName() << regenerate;
     }
 
-    if (expected.getBounds() != actual.getBounds())
-    {
-        writePng (actual, actualFile);
-        return ::testing::AssertionFailure() << name << " is " << actual.getWidth() << " x " << actual.getHeight()
-                                             << ", its reference " << expected.getWidth() << " x " << expected.getHeight()
-                                             << "; the panel as painted is " << actualFile.getFullPathName() << regenerate;
-    }
+    return compare (actual, expected, name, "its reference " + reference.getFullPathName(), tolerance, regenerate);
+}
 
-    juce::Image diff (juce::Image::RGB, actual.getWidth(), actual.getHeight(), false);
-    int differing = 0;
-    int worst = 0;
-    juce::Rectangle<int> area;
+::testing::AssertionResult matchesPicture (const juce::Image& image, const juce::Image& expected,
+                                           const juce::String& name, GoldenTolerance tolerance)
+{
+    const auto expectedFile = outputFile (name, "-expected.png");
+    expectedFile.deleteFile();
+    auto result = compare (image.convertedToFormat (juce::Image::RGB), expected.convertedToFormat (juce::Image::RGB),
+                           name, "the picture it should match", tolerance,
+                           "; the picture it should match is beside them, -expected.png");
 
-    for (int y = 0; y < actual.getHeight(); ++y)
-    {
-        for (int x = 0; x < actual.getWidth(); ++x)
-        {
-            const auto want = expected.getPixelAt (x, y);
-            const int d = channelDifference (actual.getPixelAt (x, y), want);
-            worst = std::max (worst, d);
+    if (! result)
+        writePng (expected.convertedToFormat (juce::Image::RGB), expectedFile);
 
-            if (d > tolerance.levels)
-            {
-                const juce::Rectangle<int> pixel (x, y, 1, 1);
-                area = differing == 0 ? pixel : area.getUnion (pixel);
-                ++differing;
-                diff.setPixelAt (x, y, juce::Colour ((juce::uint8) std::max (128, d), 0, 0));
-            }
-            else
-            {
-                const auto grey = (juce::uint8) (want.getBrightness() * 85.0f);
-                diff.setPixelAt (x, y, juce::Colour (grey, grey, grey));
-            }
-        }
-    }
-
-    if (differing <= tolerance.pixels)
-        return ::testing::AssertionSuccess();
-
-    writePng (actual, actualFile);
-    writePng (diff, diffFile);
-    return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixels differ from " << reference.getFullPathName() << " by more than "
-           << tolerance.levels << " levels (" << tolerance.pixels << " may), by up to " << worst << ", within x "
-           << area.getX() << ", y " << area.getY() << ", " << area.getWidth() << " x " << area.getHeight() << "; wrote " << actualFile.getFullPathName() << " and " << diffFile.getFullPathName()
-           << regenerate;
+    return result;
 }
 
 } // namespace vellui::test

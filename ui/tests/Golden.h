@@ -51,6 +51,13 @@ struct GoldenTolerance
 ::testing::AssertionResult matchesGolden (const juce::Image& image, const juce::File& references,
                                           const juce::String& name, GoldenTolerance tolerance = {});
 
+// Compares `image` with `expected`, another picture of the same panel, as
+// matchesGolden compares a panel with its reference. On a mismatch it
+// writes <name>-actual.png, <name>-expected.png and <name>-diff.png beside
+// the test executable.
+::testing::AssertionResult matchesPicture (const juce::Image& image, const juce::Image& expected,
+                                           const juce::String& name, GoldenTolerance tolerance = {});
+
 #ifdef VELLMARK_GOLDEN_DIR
 // The calling program's references, as its CMakeLists.txt names them.
 inline juce::File goldenFolder()

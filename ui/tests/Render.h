@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace vellui::test
 {
@@ -80,21 +81,66 @@ inline juce::Rectangle<int> opaqueBounds (const juce::Image& image, int threshol
     return bounds;
 }
 
-// `image` with `area` blotted out and then painted again by `paint`, clipped
-// to the area: for checking that a partial repaint gives back what a whole
-// paint drew there.
+// `picture`, a window's device pixels, after the window has painted the
+// device pixels `areas` (all asked for since its last paint) as JUCE 7's
+// Linux window does: one image covering their bounds, cleared (here to
+// magenta, so that a pixel the paint leaves out shows); a software renderer
+// on it whose origin is minus that corner, clipped to the areas, with the
+// display's `scale` on top; `paint` paints the window through that context,
+// and each area is then copied into the window.
 template <typename Paint>
-juce::Image repaintedOver (const juce::Image& image, juce::Rectangle<int> area, Paint&& paint)
+juce::Image paintedAsOnLinux (const juce::Image& picture, const juce::RectangleList<int>& areas, double scale, Paint&& paint)
 {
-    auto again = image.createCopy();
+    auto shown = picture.createCopy();
+    const auto total = areas.getBounds();
+
+    if (total.isEmpty())
+        return shown;
+
+    juce::Image image (juce::Image::ARGB, total.getWidth(), total.getHeight(), false);
+    image.clear (image.getBounds(), juce::Colours::magenta);
     {
-        juce::Graphics g (again);
-        g.setColour (juce::Colours::magenta);
-        g.fillRect (area);
-        g.reduceClipRegion (area);
-        paint (g);
+        auto clip = areas;
+        clip.offsetAll (-total.getPosition());
+        juce::LowLevelGraphicsSoftwareRenderer context (image, -total.getPosition(), clip);
+        context.addTransform (juce::AffineTransform::scale ((float) scale));
+        paint (static_cast<juce::LowLevelGraphicsContext&> (context));
     }
-    return again;
+
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (shown, juce::Image::BitmapData::readWrite);
+    jassert (from.pixelFormat == to.pixelFormat);
+
+    for (const auto& area : areas)
+    {
+        const auto inside = area.getIntersection (shown.getBounds());
+
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (inside.getX(), y),
+                         from.getPixelPointer (inside.getX() - total.getX(), y - total.getY()),
+                         (size_t) (inside.getWidth() * to.pixelStride));
+    }
+
+    return shown;
+}
+
+// `picture` after a window at display `scale` has painted `areas` (window
+// pixels, inside the window) as above: each area widened to the whole device
+// pixels it touches, as the window asks for it. `paint` draws the whole
+// window.
+template <typename Paint>
+juce::Image repaintedOver (const juce::Image& picture, const juce::RectangleList<int>& areas, double scale, Paint&& paint)
+{
+    juce::RectangleList<int> device;
+
+    for (const auto& area : areas)
+        device.add (area * scale);
+
+    return paintedAsOnLinux (picture, device, scale, [&] (juce::LowLevelGraphicsContext& context)
+    {
+        juce::Graphics g (context);
+        paint (g);
+    });
 }
 
 // Writes `image` as a PNG file, replacing any file of that name. Returns

@@ -52,7 +52,7 @@ TEST (WoodPanel, RepaintingPartOfThePanelDrawsTheSamePixels)
     for (const auto area : { juce::Rectangle<int> (w - 40, 0, 40, h), juce::Rectangle<int> (100, 50, 30, 20),
                              juce::Rectangle<int> (0, 120, 40, 80), juce::Rectangle<int> (20, 0, w - 40, 10) })
     {
-        const auto again = vellui::test::repaintedOver (whole, area, [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); });
+        const auto again = vellui::test::repaintedOver (whole, area, 1.0, [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); });
 
         EXPECT_LE (vellui::test::maxChannelDifference (whole, again), 2) << area.toString();
     }
