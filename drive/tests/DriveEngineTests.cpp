@@ -287,6 +287,24 @@ TEST (DriveEngine, LowsBelowLowKeepBypassTheShaper)
     }
 }
 
+TEST (DriveEngine, TurningLowKeepOffLeavesNoLowsBehind)
+{
+    // A low note with Low keep on, then Low keep off and silence: the output
+    // dies away instead of going on with the last lows kept.
+    Rig run;
+    Settings s;
+    s.lowkeep = 120.0f;
+    run.both (sine (24000, 0.5f, 80.0, rate), s);
+
+    s.lowkeep = 0.0f;
+    const auto out = run.both (std::vector<float> (48000, 0.0f), s);
+
+    float peak = 0.0f;
+    for (size_t i = 24000; i < out.size(); ++i)
+        peak = std::max (peak, std::abs (out[i]));
+    EXPECT_LT (peak, 1.0e-4f);
+}
+
 TEST (DriveEngine, CrushRateBelowOneKilohertzActsAsOneKilohertz)
 {
     const auto in = noise (4800, 0.5f, 5);

@@ -232,6 +232,8 @@ TEST (HostileStates, LargestAcceptedStatesLoadAgainOnceSaved)
               return s + "/></ROOT>"; }, pedal::StateTextLimits::maxAttributesPerElement + 1 },
         { "quotes, written as entities", [] (int n) { return "<ROOT x='" + std::string ((size_t) n, '"') + "'/>"; }, 200000 },
         { "four-byte characters, written as references", [] (int n) { return "<ROOT x=\"" + repeated ("\xf0\x9f\x8e\xb5", n) + "\"/>"; }, 120000 },
+        { "quotes beside a parameter without a value", [] (int n) {
+              return "<ROOT x='" + std::string ((size_t) n, '"') + "'><PARAM id=\"PID\"/></ROOT>"; }, 200000 },
     };
 
     for (const auto& program : sixPrograms())
