@@ -345,10 +345,11 @@ TEST (PulseEditor, OnlyAWholePaintOfTheDisplayCountsAsShown)
     }
 }
 
-// The caption and the chord row keep up with the controls they name: after
-// any one of them is turned, a display that has painted before shows
-// something new, and what a display painting for the first time shows.
-TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
+// The caption, the chord row and the notes' lengths keep up with the
+// controls they show: after any one of them is turned, a display that has
+// painted before shows something new, and what a display painting for the
+// first time shows.
+TEST (PulseEditor, DisplayFollowsTheControlsItShows)
 {
     struct Case
     {
@@ -356,7 +357,8 @@ TEST (PulseEditor, DisplayTextsFollowTheControlsTheyName)
         float value;
     };
 
-    for (auto c : { Case { "key", 2.0f }, Case { "scale", 4.0f }, Case { "progression", 3.0f }, Case { "seed", 77.0f } })
+    for (auto c : { Case { "key", 2.0f }, Case { "scale", 4.0f }, Case { "progression", 3.0f }, Case { "seed", 77.0f },
+                    Case { "gate", 1.0f } })
     {
         SCOPED_TRACE (c.id);
         Rig rig;

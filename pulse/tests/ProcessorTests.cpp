@@ -387,6 +387,21 @@ TEST (PulseProcessor, DefaultMelodyInAPlayingHost)
     EXPECT_EQ (rig.processor.uiPattern, pulse::generate ({}));
 }
 
+// The display's chord row lights the chord of the bar that is playing, the
+// fifth bar starting the progression over.
+TEST (PulseProcessor, TheChordShownIsTheBarsChord)
+{
+    Rig rig;
+
+    for (int bar : { 1, 2, 3, 4, 5 })
+    {
+        SCOPED_TRACE ("bar " + std::to_string (bar));
+        rig.seek (4.0 * (bar - 1) + 1.0);
+        rig.run (512);
+        EXPECT_EQ (rig.processor.uiChord.load(), (bar - 1) % 4);
+    }
+}
+
 TEST (PulseProcessor, SilentWithoutAPlayingPosition)
 {
     struct Case
