@@ -120,6 +120,28 @@ TEST (CachedDrawing, CopyMatchesDirectDrawingAtEveryScaleAndIsDrawnOncePerSize)
     EXPECT_EQ (vellui::CachedDrawing::drawsWithin (elsewhere), 0);
 }
 
+// The copy can first be drawn for a paint of part of the window, as a lamp
+// repainted once a drag has held still and before the drawing's own repaint:
+// the window then paints into an image whose corner is the area's, so the
+// drawing starts left of and above the device's first pixel. The copy still
+// holds the whole drawing, and the window's next paint copies all of it.
+TEST (CachedDrawing, ACopyDrawnForPartOfTheWindowHoldsTheWholeDrawing)
+{
+    const int w = 300, h = 200;
+    const float scale = 1.25f;
+    const auto draw = [&] (juce::Graphics& g) { vellui::drawWoodPanel (g, w, h); };
+    juce::Component owner;
+    vellui::CachedDrawing cached { owner, 0 };
+    const auto paint = [&] (juce::Graphics& g) { cached.paint (g, w, h, draw); };
+
+    const juce::Image window (juce::Image::ARGB, juce::roundToInt (w * scale), juce::roundToInt (h * scale), true);
+    vellui::test::repaintedOver (window, juce::Rectangle<int> (200, 120, 30, 20), scale, paint);
+    const auto whole = atScale (scale, w, h, paint);
+
+    EXPECT_EQ (cached.draws(), 1) << "the whole window's paint copies the copy in hand";
+    EXPECT_EQ (vellui::test::maxChannelDifference (atScale (scale, w, h, draw), whole), 0);
+}
+
 // A drag's sizes, one soon after another: the first is drawn at once, the
 // rest stretch the copy in hand, and the size the drag ends on is drawn once
 // it has held still for the settling time, not before, as sharp as a drawing

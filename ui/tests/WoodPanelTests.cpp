@@ -36,8 +36,18 @@ TEST (WoodPanel, CheeksDifferAndShadeTheFace)
         EXPECT_GT (wood.getRed(), wood.getBlue() + 20) << x;
     }
 
-    // Left shadow reaches 10 px into the face, the right one 4 px.
-    const auto faceAt = [&] (int x) { return image.getPixelAt (x, 300).getBrightness(); };
+    // Left shadow reaches 10 px into the face, the right one 4 px: next to
+    // each cheek a column of the face is darker than one further in, taken
+    // down its whole height so that the grain does not decide it.
+    const auto faceAt = [&] (int x)
+    {
+        float sum = 0.0f;
+
+        for (int y = 0; y < h; ++y)
+            sum += image.getPixelAt (x, y).getBrightness();
+
+        return sum / (float) h;
+    };
     EXPECT_LT (faceAt (26), faceAt (37));
     EXPECT_LT (faceAt (w - 27), faceAt (w - 40));
 }
