@@ -212,6 +212,41 @@ TEST (Knob, DoubleClickReturnsTheParameterDefaultAfterAPreset)
     EXPECT_NEAR (host.plain ("drive"), 5.0f, 1.0e-4f);
 }
 
+// A drag of 220 pixels, up or to the right, turns a knob through its whole
+// range: from the middle, a quarter of that is an eighth of the range.
+TEST (Knob, DraggingTwoHundredAndTwentyPixelsTurnsTheWholeRange)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> by;
+        float drive;
+    };
+
+    for (auto c : { Case { "up", { 0.0f, -55.0f }, 7.5f }, Case { "right", { 55.0f, 0.0f }, 7.5f },
+                    Case { "down", { 0.0f, 55.0f }, 2.5f }, Case { "up past the end", { 0.0f, -200.0f }, 10.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        ParameterHost host (layout());
+        vellui::Knob knob (host.state, "drive", "Drive", Scale::zeroToTen, {});
+        knob.setBounds (0, 0, 80, 104);
+        knob.slider.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+
+        const auto now = juce::Time::getCurrentTime();
+        const auto from = knob.slider.getLocalBounds().getCentre().toFloat();
+        const auto event = [&] (juce::Point<float> at)
+        {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &knob.slider, &knob.slider, now, from, now, 1, true);
+        };
+
+        knob.slider.mouseDown (event (from));
+        knob.slider.mouseDrag (event (from + c.by));
+        knob.slider.mouseUp (event (from + c.by));
+        EXPECT_NEAR (host.plain ("drive"), c.drive, 1.0e-3f);
+    }
+}
+
 TEST (Knob, UnknownParameterTurnsHarmlessly)
 {
     ParameterHost host (layout());
