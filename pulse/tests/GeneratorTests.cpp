@@ -485,12 +485,17 @@ TEST (Generator, PentatonicOverOneOctave)
     }
 }
 
-// Over one pentatonic octave the chord tones within range are 0, 2, 4 and 5,
-// the root an octave up included: a chord snap (steps 4, 8, 12, when the
-// slot's snap draw is below 0.7) lands on each of them and on nothing else.
-TEST (Generator, ChordSnapOverOneOctaveReachesTheUpperRoot)
+// The degrees of the downbeats 4, 8 and 12 over one pentatonic octave, split
+// by the slot's snap draw: below 0.7 the step is snapped to a chord tone,
+// otherwise it keeps the degree its move reached.
+struct Downbeats
 {
-    std::set<int> snapped;
+    std::set<int> snapped, kept;
+};
+
+Downbeats pentatonicDownbeats()
+{
+    Downbeats downbeats;
 
     for (int seed = 1; seed <= 200; ++seed)
     {
@@ -510,11 +515,26 @@ TEST (Generator, ChordSnapOverOneOctaveReachesTheUpperRoot)
             for (auto& d : draws)
                 d = pitch.next();
 
-            if (i > 0 && i % 4 == 0 && draws[3] < 0.7f)
-                snapped.insert (pattern.steps[(size_t) i].degree);
+            if (i > 0 && i % 4 == 0)
+                (draws[3] < 0.7f ? downbeats.snapped : downbeats.kept).insert (pattern.steps[(size_t) i].degree);
         }
     }
 
-    EXPECT_EQ (snapped, (std::set<int> { 0, 2, 4, 5 }));
+    return downbeats;
+}
+
+// Over one pentatonic octave the chord tones within range are 0, 2, 4 and 5,
+// the root an octave up included: a chord snap lands on each of them and on
+// nothing else.
+TEST (Generator, ChordSnapOverOneOctaveReachesTheUpperRoot)
+{
+    EXPECT_EQ (pentatonicDownbeats().snapped, (std::set<int> { 0, 2, 4, 5 }));
+}
+
+// A downbeat whose snap draw is 0.7 or more is left where its move took it,
+// so it also lands on the degrees between the chord tones.
+TEST (Generator, DownbeatsWithoutChordSnapKeepTheirMove)
+{
+    EXPECT_EQ (pentatonicDownbeats().kept, (std::set<int> { 0, 1, 2, 3, 4, 5 }));
 }
 } // namespace
