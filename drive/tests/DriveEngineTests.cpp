@@ -305,6 +305,24 @@ TEST (DriveEngine, TurningLowKeepOffLeavesNoLowsBehind)
     EXPECT_LT (peak, 1.0e-4f);
 }
 
+// A prepare (the device started again) forgets the sound before it: with
+// Low keep on, silence in gives silence out from the first sample.
+TEST (DriveEngine, APrepareLeavesNothingOfTheSoundBefore)
+{
+    Rig run;
+    Settings s;
+    s.lowkeep = 120.0f;
+    run.both (sine (24000, 0.5f, 80.0, rate), s);
+
+    run.engine.prepare (rate, 512);
+    const auto out = run.both (std::vector<float> (24000, 0.0f), s);
+
+    float peak = 0.0f;
+    for (const auto v : out)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_LT (peak, 1.0e-6f);
+}
+
 TEST (DriveEngine, CrushRateBelowOneKilohertzActsAsOneKilohertz)
 {
     const auto in = noise (4800, 0.5f, 5);
