@@ -412,6 +412,26 @@ TEST (DriveProcessor, CrushKnobsReachTheSound)
     }
 }
 
+TEST (DriveProcessor, GateKnobReachesTheSound)
+{
+    // Quiet hiss (about -45 dB) passes with the gate off; with the gate up
+    // (threshold -30 dB) it fades it away.
+    const auto in = noise (24000, 0.01f, 19);
+    std::vector<float> out[2];
+
+    for (int up = 0; up < 2; ++up)
+    {
+        DriveProcessor p;
+        set (p, "gate", (float) up);
+        p.prepareToPlay (48000.0, 512);
+        auto left = in, right = in;
+        processInBlocks (p, left, right, { 512 });
+        out[up] = left;
+    }
+
+    EXPECT_LT (vellmark::test::rms (out[1], 12000, in.size()), 0.1f * vellmark::test::rms (out[0], 12000, in.size()));
+}
+
 TEST (DriveProcessor, MendsUnpreparedAndDegenerateUse)
 {
     // Before any prepare: the audio passes untouched and the lamp is published.

@@ -97,10 +97,11 @@ float nextStep (std::uint32_t& r)
 // The filters against their analogue prototypes, mapped with the bilinear
 // transform at the prewarped cutoff: a small sine sees the linear filter.
 // The ladder's peak stays as high at the top of the knob as at 1 kHz: at
-// resonance 0.8 it gains 12.4 dB at its cutoff wherever that is.
+// resonance 0.8 it gains 12.4 dB at its cutoff wherever that is. At 44.1 and
+// 96 kHz the cutoff lands on the same frequency as at 48 kHz.
 TEST (SweepFilter, GainAroundTheCutoffFollowsTheFilterFormulas)
 {
-    struct Case { int mode; float resonance; double ratio; double fc = 1000.0; };
+    struct Case { int mode; float resonance; double ratio; double fc = 1000.0; double fs = 48000.0; };
     const std::vector<Case> cases {
         { 0, 0.0f, 0.5 }, { 0, 0.0f, 1.0 }, { 0, 0.0f, 2.0 },
         { 0, 0.5f, 0.5 }, { 0, 0.5f, 1.0 }, { 0, 0.5f, 2.0 },
@@ -110,17 +111,18 @@ TEST (SweepFilter, GainAroundTheCutoffFollowsTheFilterFormulas)
         { 1, 0.0f, 0.5 }, { 1, 0.0f, 1.0 }, { 1, 0.0f, 3.0 },
         { 1, 0.6f, 0.8 }, { 1, 0.6f, 1.0 }, { 1, 0.9f, 1.0 }, { 1, 0.9f, 1.1 },
         { 2, 0.3f, 0.5 }, { 2, 0.3f, 1.0 }, { 2, 0.3f, 2.0 },
+        { 0, 0.8f, 1.0, 1000.0, 44100.0 }, { 1, 0.6f, 1.0, 1000.0, 96000.0 },
     };
 
-    const double fs = 48000.0;
     const auto dB = [] (double gain) { return 20.0 * std::log10 (gain); };
-    ASSERT_NEAR (dB (filterGain (0, 0.8f, 8000.0, 8000.0, fs)), 12.4, 0.05);
+    ASSERT_NEAR (dB (filterGain (0, 0.8f, 8000.0, 8000.0, 48000.0)), 12.4, 0.05);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << " resonance " << c.resonance << " fc " << c.fc
-                                         << " f/fc " << c.ratio);
+                                         << " f/fc " << c.ratio << " at " << c.fs << " Hz");
 
+        const auto fs = c.fs;
         const auto freq = c.fc * c.ratio;
         SweepEngine engine;
         engine.prepare (fs);
