@@ -407,6 +407,11 @@ TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
     const auto playing = render (display);
     keepForViewing (playing, "pulse_display_playing", 2);
 
+    // The bracket moves with the chord published.
+    rig.processor.uiChord = 0;
+    EXPECT_FALSE (identical (render (display), playing));
+    rig.processor.uiChord = 2;
+
     rig.processor.uiPlaying = false;
     rig.processor.uiStep = -1;
     const auto stopped = render (display);
