@@ -2,6 +2,8 @@
 #include "pulse/PulseEditor.h"
 #include "pulse/Seed.h"
 #include "tests/support/StateBlobs.h"
+#include "ui/Colours.h"
+#include "ui/Font.h"
 #include "ui/tests/Golden.h"
 #include "ui/tests/Render.h"
 #include "ui/tests/RepaintRecorder.h"
@@ -41,6 +43,34 @@ juce::TextButton& button (juce::Component& editor, const juce::String& text)
 }
 
 int seedOf (PulseProcessor& p) { return p.genParams().seed; }
+
+// The chord row of the default progression "i VI III VII" with each chord
+// bracketed in turn, and with none.
+const juce::String chordRows[] { "CHORDS  [i]  VI  III  VII", "CHORDS  i  [VI]  III  VII", "CHORDS  i  VI  [III]  VII",
+                                 "CHORDS  i  VI  III  [VII]", "CHORDS  i  VI  III  VII" };
+
+// Which of `chordRows` a display picture shows at the right of its text row
+// (14, 168, 980, 16), matched pixel for pixel; empty for none of them.
+juce::String chordRowShown (const juce::Image& picture)
+{
+    const juce::Rectangle<int> right (600, 168, 394, 16);
+
+    for (const auto& row : chordRows)
+    {
+        const auto expected = render (picture.getWidth(), picture.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.fillAll (juce::Colour (0xff0b0a09));
+            g.setFont (vellui::font (10.0f, true, 0.12f));
+            g.setColour (vellui::colours::amber);
+            g.drawText (row, juce::Rectangle<float> (14.0f, 168.0f, 980.0f, 16.0f), juce::Justification::centredRight, true);
+        });
+
+        if (identical (picture.getClippedImage (right), expected.getClippedImage (right)))
+            return row;
+    }
+
+    return {};
+}
 
 // A processor with its editor open, exporting into a scratch folder.
 struct Rig
@@ -407,9 +437,15 @@ TEST (PulseEditor, DisplayPaintsWhateverIsPublished)
     const auto playing = render (display);
     keepForViewing (playing, "pulse_display_playing", 2);
 
-    // The bracket moves with the chord published.
-    rig.processor.uiChord = 0;
-    EXPECT_FALSE (identical (render (display), playing));
+    // The bracket stands on the chord published, and on none while stopped.
+    for (int chord = 0; chord < 4; ++chord)
+    {
+        rig.processor.uiChord = chord;
+        EXPECT_EQ (chordRowShown (render (display)), chordRows[chord]) << "chord " << chord;
+    }
+    rig.processor.uiPlaying = false;
+    EXPECT_EQ (chordRowShown (render (display)), chordRows[4]);
+    rig.processor.uiPlaying = true;
     rig.processor.uiChord = 2;
 
     rig.processor.uiPlaying = false;

@@ -537,4 +537,49 @@ TEST (Generator, DownbeatsWithoutChordSnapKeepTheirMove)
 {
     EXPECT_EQ (pentatonicDownbeats().kept, (std::set<int> { 0, 1, 2, 3, 4, 5 }));
 }
+
+// Seven in ten downbeats are snapped to a chord tone. A range of -2 walks as
+// a range of 1 does (same top, same start) but finds no chord tone to snap
+// to, so it shows where each move lands. Up to the first downbeat that lands
+// off the chord tones (0, 2, 4, 7 of the minor scale over one octave) both
+// walks are the same; there a snap, and only a snap, moves the range-1 note,
+// onto a chord tone. One such downbeat per seed; the share must lie within
+// four binomial standard deviations of 0.7.
+TEST (Generator, SevenInTenDownbeatsSnapToAChordTone)
+{
+    const std::set<int> chordTones { 0, 2, 4, 7 };
+    int trials = 0, snapped = 0, offChord = 0;
+
+    for (int seed = 1; seed <= 3000; ++seed)
+    {
+        GenParams g;
+        g.seed = seed;
+        g.steps = 32;
+        g.density = 1.0f; // every downbeat sounds
+        g.repetition = 0.0f;
+        g.octaveJump = 0.0f;
+        g.range = 1;
+        const auto snapping = pulse::generate (g);
+        g.range = -2;
+        const auto landing = pulse::generate (g);
+
+        for (int i = 4; i < 32; i += 4)
+        {
+            const int landed = landing.steps[(size_t) i].degree;
+
+            if (chordTones.count (landed) == 0)
+            {
+                const int degree = snapping.steps[(size_t) i].degree;
+                ++trials;
+                snapped += degree != landed ? 1 : 0;
+                offChord += degree != landed && chordTones.count (degree) == 0 ? 1 : 0;
+                break;
+            }
+        }
+    }
+
+    EXPECT_EQ (offChord, 0) << "snaps that missed the chord tones";
+    ASSERT_GT (trials, 2000);
+    EXPECT_NEAR ((double) snapped / trials, 0.7, 4.0 * std::sqrt (0.7 * 0.3 / trials)) << snapped << " of " << trials;
+}
 } // namespace

@@ -196,6 +196,55 @@ TEST (SweepFilter, TurnedWhileSoundPlaysItGlidesToTheNewSetting)
     }
 }
 
+// The cutoff glides in octaves, one pole with a 10 ms time constant: 5, 10
+// and 20 ms after a turn it has gone 39, 63 and 86 % of its way, at any
+// sample rate. Read from a sine an octave or more above the cutoffs, whose
+// level through the ladder names the cutoff it passed.
+TEST (SweepFilter, CutoffGlidesWithATenMillisecondTimeConstant)
+{
+    struct Case { double fs; float from, to; };
+    constexpr double freq = 4000.0;
+
+    for (const auto& c : { Case { 48000.0, 1000.0f, 2000.0f }, Case { 96000.0, 2000.0f, 500.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " to " << c.to << " Hz at " << c.fs << " Hz");
+        const auto turn = (size_t) (0.2 * c.fs);
+        auto left = sine (freq, c.fs, 0.3, 0.01f);
+        auto right = left;
+
+        SweepEngine engine;
+        engine.prepare (c.fs);
+        for (size_t start = 0; start < left.size(); start += 64)
+            engine.process (left.data() + start, right.data() + start, 64,
+                            still (0.0f, start < turn ? c.from : c.to, 0.0f), {});
+
+        // The cutoff, in octaves, whose gain the sine had over the 1 ms around `at`.
+        const auto octavesAt = [&] (double at)
+        {
+            const auto half = (size_t) (0.0005 * c.fs), middle = turn + (size_t) (at * c.fs);
+            double re = 0.0, im = 0.0;
+            for (auto i = middle - half; i < middle + half; ++i)
+            {
+                re += left[i] * std::cos (twoPi * freq * (double) i / c.fs);
+                im += left[i] * std::sin (twoPi * freq * (double) i / c.fs);
+            }
+            const auto gain = std::hypot (re, im) / (double) half / 0.01;
+
+            double lo = 4.0, hi = 14.0;
+            for (int k = 0; k < 40; ++k)
+            {
+                const auto mid = 0.5 * (lo + hi);
+                (filterGain (0, 0.0f, freq, std::exp2 (mid), c.fs) < gain ? lo : hi) = mid;
+            }
+            return lo;
+        };
+
+        const auto start = std::log2 (c.from), end = std::log2 (c.to);
+        for (const double t : { 0.005, 0.01, 0.02 })
+            EXPECT_NEAR ((octavesAt (t) - start) / (end - start), 1.0 - std::exp (-t / 0.01), 0.02) << t * 1000.0 << " ms";
+    }
+}
+
 TEST (SweepFilter, SelfOscillationNearTheTopStaysBounded)
 {
     for (const double fs : { 44100.0, 48000.0, 96000.0, 192000.0 })
