@@ -346,6 +346,7 @@ TEST (Grid, RepaintsKeepAScaledWindowUpToDate)
         e.editor.setSize (width, width / 2);
         e.editor.timerCallback();
         auto picture = vellui::test::render (e.editor);
+        const auto before = picture;
 
         auto* gridAreas = new vellui::test::RepaintRecorder();
         auto* panelAreas = new vellui::test::RepaintRecorder();
@@ -390,10 +391,11 @@ TEST (Grid, RepaintsKeepAScaledWindowUpToDate)
         fresh.editor.timerCallback();
 
         // The panel drawn up to twice its size shows what a display at
-        // scale 2 shows, and may stray as far (see PartialRepaints.h).
+        // scale 2 shows, and may stray as far (see PartialRepaints.h); no
+        // pixel may keep what it showed before the changes.
         EXPECT_TRUE (vellui::test::matchesPicture (picture, vellui::test::render (fresh.editor),
                                                    "drums-scaled-window-" + juce::String (width),
-                                                   vellui::test::linuxDisplays[2].tolerance));
+                                                   vellui::test::linuxDisplays[2].tolerance, before));
     }
 }
 

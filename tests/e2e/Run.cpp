@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace vellmark::e2e
 {
@@ -332,15 +333,20 @@ juce::Image Run::picture (const std::string& name)
     return image;
 }
 
-juce::Image Run::stillPicture (const std::function<bool (const juce::Image&)>& ready)
+juce::Image Run::captureSteadyPart()
 {
     const auto hidden = info.movesByItself.isEmpty() ? juce::Rectangle<int>() : inPicture (info.movesByItself);
+    return withHidden (screen.capture (window), hidden);
+}
+
+juce::Image Run::stillPicture (const std::function<bool (const juce::Image&)>& ready)
+{
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    auto last = withHidden (screen.capture (window), hidden);
+    auto last = captureSteadyPart();
     while (std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for (100ms);
-        auto next = withHidden (screen.capture (window), hidden);
+        auto next = captureSteadyPart();
         if (samePixels (last, next) && ready (next))
             return next;
         last = next;
@@ -365,7 +371,9 @@ void Run::checkRepaint (const std::string& name)
 
     screen.coverAndUncover (window, cover);
     const auto repainted = stillPicture ([cover] (const juce::Image& image) { return ! showsColour (image, cover); });
-    if (repainted.isValid() && looksTheSame (shown, repainted))
+    const auto before = std::exchange (beforeClick, juce::Image());
+    const long stale = before.isValid() ? countStalePixels (before, shown, repainted) : 0;
+    if (repainted.isValid() && looksTheSame (shown, repainted) && stale == 0)
     {
         summary (name + ": the window as shown is the window painted whole");
         return;
@@ -378,8 +386,17 @@ void Run::checkRepaint (const std::string& name)
         return;
     }
     savePicture (repainted, folder() / (name + "-repainted.png"));
-    savePicture (differences (shown, repainted), folder() / (name + "-differences.png"));
-    fail (name + ": the window as shown differs from the window painted whole (see " + name + "-differences.png)");
+    savePicture (differences (shown, repainted, before), folder() / (name + "-differences.png"));
+    if (stale < 0)
+        fail (name + ": the window's size changed after the click");
+    else if (stale > 0)
+    {
+        savePicture (before, folder() / (name + "-before.png"));
+        fail (name + ": " + std::to_string (stale) + " pixels still show what they showed before the click where the "
+              "window painted whole differs (none may; yellow in " + name + "-differences.png)");
+    }
+    else
+        fail (name + ": the window as shown differs from the window painted whole (see " + name + "-differences.png)");
 }
 
 juce::Image Run::pictureOnceChanged (const std::string& name, juce::Rectangle<float> design, const juce::Image& before)
@@ -463,6 +480,7 @@ juce::Point<int> Run::onScreen (juce::Point<float> design) const
 
 void Run::click (juce::Point<float> design)
 {
+    beforeClick = captureSteadyPart();
     screen.click (onScreen (design));
     screen.movePointer (screen.awayFrom (window));
 }

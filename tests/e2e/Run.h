@@ -103,9 +103,11 @@ public:
     // change. Once the window holds still (but for the part that changes by
     // itself, which is left out), another window covers it and goes away
     // again: the server then has the program paint the whole window anew,
-    // and the two pictures must look the same. A panel that repaints too
-    // little after a change, or paints a part of the window in the wrong
-    // place, fails it. A failure leaves <name>-shown.png,
+    // and the two pictures must look the same. No pixel may still show what
+    // it showed before the last click where the window painted whole shows
+    // something else (see countStalePixels), however few. A panel that repaints
+    // too little after a change, or paints a part of the window in the
+    // wrong place, fails it. A failure leaves <name>-shown.png,
     // <name>-repainted.png and <name>-differences.png in the run's folder.
     void checkRepaint (const std::string& name);
 
@@ -120,7 +122,8 @@ public:
     juce::Point<int> onScreen (juce::Point<float> design) const;
 
     // A click there; then the pointer moves off the window, as a hand moves
-    // on, so that no hover highlight or tooltip stays behind.
+    // on, so that no hover highlight or tooltip stays behind. A picture of
+    // the window just before the click is kept for the next checkRepaint.
     void click (juce::Point<float> design);
 
     // The part of a picture that shows a rectangle of the panel's design.
@@ -138,6 +141,10 @@ private:
     // the part that changes by itself (blacked out in it), and `ready`
     // accepts it; an invalid image when that does not come within 10 s.
     juce::Image stillPicture (const std::function<bool (const juce::Image&)>& ready);
+
+    // A picture of the window with the part that changes by itself blacked
+    // out.
+    juce::Image captureSteadyPart();
     bool waitForEnd (const std::string& after);
     std::filesystem::path logFile() const;
     void writeStacks (const std::filesystem::path& file);
@@ -150,6 +157,7 @@ private:
     std::unique_ptr<TestClient> client;
     int clients = 0;
     WindowInfo window;
+    juce::Image beforeClick; // as captureSteadyPart took it before the last click
     int border = -1, titleBar = -1;
     int failures = 0;
     int starts = 0;

@@ -1,11 +1,13 @@
 #include "tests/e2e/Screen.h"
 
+#include "tests/support/StalePixels.h"
 #include "tests/support/XTestClick.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -284,15 +286,28 @@ bool looksTheSame (const juce::Image& a, const juce::Image& b)
     return differing * 10000 <= (long) a.getWidth() * a.getHeight() * 5;
 }
 
-juce::Image differences (const juce::Image& a, const juce::Image& b)
+long countStalePixels (const juce::Image& before, const juce::Image& shown, const juce::Image& repainted)
 {
+    if (! shown.isValid() || ! repainted.isValid() || before.getBounds() != shown.getBounds()
+        || shown.getBounds() != repainted.getBounds())
+        return -1;
+
+    const auto stale = test::stalePixels (before, shown, repainted);
+    return (long) std::count (stale.begin(), stale.end(), true);
+}
+
+juce::Image differences (const juce::Image& a, const juce::Image& b, const juce::Image& before)
+{
+    const auto stale = test::stalePixels (before, a, b);
     juce::Image marks (juce::Image::RGB, a.getWidth(), a.getHeight(), false);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y);
             const auto grey = (juce::uint8) (64 + p.getBrightness() * 64);
-            marks.setPixelAt (x, y, farApart (p, b.getPixelAt (x, y)) ? juce::Colours::red : juce::Colour (grey, grey, grey));
+            marks.setPixelAt (x, y, ! stale.empty() && stale[(size_t) (y * a.getWidth() + x)] ? juce::Colours::yellow
+                                    : farApart (p, b.getPixelAt (x, y))                         ? juce::Colours::red
+                                                                                                : juce::Colour (grey, grey, grey));
         }
     return marks;
 }

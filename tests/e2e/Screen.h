@@ -87,8 +87,15 @@ bool nearlySamePixels (const juce::Image& a, const juce::Image& b);
 // whole at a start can differ slightly at the edges of shapes.
 bool looksTheSame (const juce::Image& a, const juce::Image& b);
 
-// The pixels that looksTheSame counts as differing, in red over a dimmed `a`;
-// the two pictures must be the same size.
-juce::Image differences (const juce::Image& a, const juce::Image& b);
+// How many pixels of `shown`, the window after a change, still hold what
+// `before` showed there, where `repainted`, the same window painted whole,
+// is far from it: pixels the change's repaints left behind
+// (tests/support/StalePixels.h). -1 when the pictures differ in size.
+long countStalePixels (const juce::Image& before, const juce::Image& shown, const juce::Image& repainted);
+
+// The pixels that looksTheSame counts as differing, in red over a dimmed `a`,
+// and, given `before`, the stale pixels among them in yellow; the pictures
+// must be the same size.
+juce::Image differences (const juce::Image& a, const juce::Image& b, const juce::Image& before = {});
 
 } // namespace vellmark::e2e

@@ -1,5 +1,6 @@
 #include "ui/tests/Golden.h"
 
+#include "tests/support/StalePixels.h"
 #include "ui/tests/Render.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 namespace vellui::test
 {
+
+using vellmark::test::channelDifference;
 
 // The look-and-feel JUCE asks for the typeface of every font: it hands out
 // the two faces read from their files for the default sans-serif name.
@@ -48,12 +51,6 @@ bool updating()
 {
     const char* update = std::getenv ("VELLMARK_UPDATE_GOLDEN");
     return update != nullptr && *update != 0 && std::strcmp (update, "0") != 0;
-}
-
-int channelDifference (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
 }
 } // namespace
 
@@ -98,10 +95,13 @@ juce::File outputFile (const juce::String& name, const char* suffix)
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile (name + suffix);
 }
 
-// Compares `actual` with `expected` within `tolerance`; on a mismatch writes
-// <name>-actual.png and <name>-diff.png and says where, ending with `hint`.
+// Compares `actual` with `expected` within `tolerance`, and when `before`
+// is valid, fails on any pixel left stale since that picture (see
+// StalePixels.h); on a mismatch writes <name>-actual.png and <name>-diff.png
+// and says where, ending with `hint`.
 ::testing::AssertionResult compare (const juce::Image& actual, const juce::Image& expected, const juce::String& name,
-                                    const juce::String& expectedName, GoldenTolerance tolerance, const char* hint)
+                                    const juce::String& expectedName, GoldenTolerance tolerance, const char* hint,
+                                    const juce::Image& before = {})
 {
     const auto actualFile = outputFile (name, "-actual.png");
     const auto diffFile = outputFile (name, "-diff.png");
@@ -116,49 +116,70 @@ juce::File outputFile (const juce::String& name, const char* suffix)
                                              << "; the panel as painted is " << actualFile.getFullPathName() << hint;
     }
 
+    const bool againstBefore = before.isValid();
+
+    if (againstBefore && before.getBounds() != actual.getBounds())
+        return ::testing::AssertionFailure() << name << ": the picture before the change is " << before.getWidth()
+                                             << " x " << before.getHeight() << ", the picture after it "
+                                             << actual.getWidth() << " x " << actual.getHeight();
+
     // One BitmapData per picture: Image::getPixelAt makes one for every
     // pixel, seconds on a window at display scale 2.
     const juce::Image::BitmapData got (actual, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData want (expected, juce::Image::BitmapData::readOnly);
     juce::Image diff (juce::Image::RGB, actual.getWidth(), actual.getHeight(), false);
     const juce::Image::BitmapData marks (diff, juce::Image::BitmapData::writeOnly);
-    int differing = 0;
+    const auto left = vellmark::test::stalePixels (before, actual, expected);
+    int differing = 0, stale = 0;
     int worst = 0;
-    juce::Rectangle<int> area;
+    juce::Rectangle<int> area, staleArea;
 
     for (int y = 0; y < actual.getHeight(); ++y)
     {
         for (int x = 0; x < actual.getWidth(); ++x)
         {
+            const auto shown = got.getPixelColour (x, y);
             const auto reference = want.getPixelColour (x, y);
-            const int d = channelDifference (got.getPixelColour (x, y), reference);
+            const int d = channelDifference (shown, reference);
+            const bool kept = againstBefore && left[(size_t) (y * actual.getWidth() + x)];
+            const juce::Rectangle<int> pixel (x, y, 1, 1);
             worst = std::max (worst, d);
 
             if (d > tolerance.levels)
             {
-                const juce::Rectangle<int> pixel (x, y, 1, 1);
                 area = differing == 0 ? pixel : area.getUnion (pixel);
                 ++differing;
-                marks.setPixelColour (x, y, juce::Colour ((juce::uint8) std::max (128, d), 0, 0));
             }
-            else
+
+            if (kept)
             {
-                const auto grey = (juce::uint8) (reference.getBrightness() * 85.0f);
-                marks.setPixelColour (x, y, juce::Colour (grey, grey, grey));
+                staleArea = stale == 0 ? pixel : staleArea.getUnion (pixel);
+                ++stale;
             }
+
+            const auto grey = (juce::uint8) (reference.getBrightness() * 85.0f);
+            marks.setPixelColour (x, y, kept                    ? juce::Colours::yellow
+                                        : d > tolerance.levels ? juce::Colour ((juce::uint8) std::max (128, d), 0, 0)
+                                                               : juce::Colour (grey, grey, grey));
         }
     }
 
-    if (differing <= tolerance.pixels)
+    if (differing <= tolerance.pixels && stale == 0)
         return ::testing::AssertionSuccess();
 
     writePng (actual, actualFile);
     writePng (diff, diffFile);
-    return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixels differ from " << expectedName << " by more than "
-           << tolerance.levels << " levels (" << tolerance.pixels << " may), by up to " << worst << ", within x "
-           << area.getX() << ", y " << area.getY() << ", " << area.getWidth() << " x " << area.getHeight() << "; wrote " << actualFile.getFullPathName() << " and " << diffFile.getFullPathName()
-           << hint;
+    auto failure = ::testing::AssertionFailure() << name << ": ";
+
+    if (stale > 0)
+        failure << stale << " pixels kept their value from before the change where " << expectedName
+                << " is far from it (none may; yellow in the diff), within x " << staleArea.getX() << ", y " << staleArea.getY() << ", " << staleArea.getWidth()
+                << " x " << staleArea.getHeight() << "; ";
+
+    return failure << differing << " pixels differ from " << expectedName << " by more than " << tolerance.levels
+                   << " levels (" << tolerance.pixels << " may), by up to " << worst << ", within x " << area.getX()
+                   << ", y " << area.getY() << ", " << area.getWidth() << " x " << area.getHeight() << "; wrote "
+                   << actualFile.getFullPathName() << " and " << diffFile.getFullPathName() << hint;
 }
 } // namespace
 
@@ -193,13 +214,15 @@ juce::File outputFile (const juce::String& name, const char* suffix)
 }
 
 ::testing::AssertionResult matchesPicture (const juce::Image& image, const juce::Image& expected,
-                                           const juce::String& name, GoldenTolerance tolerance)
+                                           const juce::String& name, GoldenTolerance tolerance,
+                                           const juce::Image& before)
 {
     const auto expectedFile = outputFile (name, "-expected.png");
     expectedFile.deleteFile();
     auto result = compare (image.convertedToFormat (juce::Image::RGB), expected.convertedToFormat (juce::Image::RGB),
                            name, "the picture it should match", tolerance,
-                           "; the picture it should match is beside them, -expected.png");
+                           "; the picture it should match is beside them, -expected.png",
+                           before.isValid() ? before.convertedToFormat (juce::Image::RGB) : juce::Image());
 
     if (! result)
         writePng (expected.convertedToFormat (juce::Image::RGB), expectedFile);

@@ -52,11 +52,17 @@ struct GoldenTolerance
                                           const juce::String& name, GoldenTolerance tolerance = {});
 
 // Compares `image` with `expected`, another picture of the same panel, as
-// matchesGolden compares a panel with its reference. On a mismatch it
-// writes <name>-actual.png, <name>-expected.png and <name>-diff.png beside
-// the test executable.
+// matchesGolden compares a panel with its reference. `image` may be a
+// window's picture after a change and its partial repaints, and `expected`
+// the window painted whole in the new state: given `before`, the window's
+// picture before the change, every pixel that kept its old value where
+// `expected` has moved it (tests/support/StalePixels.h) fails as well, with
+// no allowance. On a mismatch it writes <name>-actual.png,
+// <name>-expected.png and <name>-diff.png (stale pixels yellow) beside the
+// test executable.
 ::testing::AssertionResult matchesPicture (const juce::Image& image, const juce::Image& expected,
-                                           const juce::String& name, GoldenTolerance tolerance = {});
+                                           const juce::String& name, GoldenTolerance tolerance = {},
+                                           const juce::Image& before = {});
 
 #ifdef VELLMARK_GOLDEN_DIR
 // The calling program's references, as its CMakeLists.txt names them.

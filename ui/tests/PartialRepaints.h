@@ -4,8 +4,10 @@
 // a change that repaints part of the window (a knob turned, a lamp lit); the
 // window, as JUCE 7 paints one on Linux, then paints only the areas asked
 // for, and must show what a paint of the whole window in the new state
-// shows, within the golden pictures' tolerance. Each row runs on a fresh
-// editor at every display scale of linuxDisplays.
+// shows, within the tolerance below; a pixel that kept its value from
+// before the change where the whole paint changes it (a stale pixel, see
+// tests/support/StalePixels.h) fails however few there are. Each row runs
+// on a fresh editor at every display scale of linuxDisplays.
 
 #include "ui/tests/Golden.h"
 #include "ui/tests/LinuxWindow.h"
@@ -28,8 +30,11 @@ namespace vellui::test
 // own and the same area in a whole paint differ at a few edges of a knob's
 // pointer and ticks. Seen at most: 9 pixels at scale 1, 20 at 1.25 and 77
 // at 2 (Echo's preset, eight knobs, by up to 28 levels); twice that may
-// differ. A part left unpainted or a drawing copied to the wrong place
-// differs in hundreds of pixels at least.
+// differ. A drawing copied to the wrong place differs in hundreds of
+// pixels at least. An area asked for a little too small may leave only a
+// strip behind (a drum cell 2 px short: one column of 30 pixels at scale
+// 1), within this allowance; those pixels kept their old value, and fail
+// as stale ones.
 struct LinuxDisplay
 {
     double scale;
@@ -74,6 +79,7 @@ void expectPartialRepaintsShowWholePaints (const std::vector<PartialRepaint<Fixt
             for (size_t i = 0; i < row.changes.size(); ++i)
             {
                 SCOPED_TRACE ("change " + std::to_string (i + 1));
+                const auto before = window.picture();
                 row.changes[i] (fixture);
 
                 if (window.asked().isEmpty() || window.askedForAll())
@@ -85,7 +91,7 @@ void expectPartialRepaintsShowWholePaints (const std::vector<PartialRepaint<Fixt
                 const auto picture = juce::String (name) + "-" + juce::String ((int) i + 1);
                 const auto partial = window.paintAsked();
                 keepForViewing (partial, picture + "-partial");
-                EXPECT_TRUE (matchesPicture (partial, window.paintWhole(), picture, display.tolerance));
+                EXPECT_TRUE (matchesPicture (partial, window.paintWhole(), picture, display.tolerance, before));
             }
         }
     }
