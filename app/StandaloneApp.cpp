@@ -2,6 +2,7 @@
 
 #include "pedal/SavedStateValue.h"
 #include "pedal/StateBlob.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -66,6 +67,10 @@ void StandaloneApp::initialise (const juce::String&)
         appProperties.getUserSettings(),
         false);
 
+    // JUCE places the window for the panel's design size; on a screen too
+    // small for it the window is made smaller, and then brought back onto
+    // the screen.
+    vellui::keepOnScreen (*mainWindow);
     mainWindow->setVisible (true);
 }
 
