@@ -68,14 +68,15 @@ void StandaloneApp::initialise (const juce::String&)
         false);
 
     // JUCE places the window for the panel's design size; on a screen too
-    // small for it the window is made smaller, and then brought back onto
-    // the screen.
-    vellui::keepOnScreen (*mainWindow);
+    // small for it the window is made smaller and brought back onto the
+    // screen, and kept there when the notification bar comes and goes.
+    screenKeeper = std::make_unique<vellui::ScreenKeeper> (*mainWindow);
     mainWindow->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
+    screenKeeper = nullptr;
     mainWindow = nullptr;
 
     if (! appProperties.saveIfNeeded())

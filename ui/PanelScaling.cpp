@@ -119,17 +119,41 @@ void PanelConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Re
                                              isStretchingBottom, isStretchingRight);
 }
 
-void keepOnScreen (juce::ResizableWindow& window)
+ScreenKeeper::ScreenKeeper (juce::ResizableWindow& w) : window (w)
 {
     window.setBoundsConstrained (window.getBounds());
+    keep (true);
+    window.addComponentListener (this);
+}
 
-    const auto outer = windowOnScreen (window);
-    const auto area = workAreaFor (outer);
+ScreenKeeper::~ScreenKeeper()
+{
+    window.removeComponentListener (this);
+}
 
-    if (! area.has_value() || area->contains (outer))
+void ScreenKeeper::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized && ! keeping)
+        keep (false);
+}
+
+void ScreenKeeper::keep (bool centre)
+{
+    const juce::ScopedValueSetter<bool> busy (keeping, true);
+
+    const auto area = workAreaFor (windowOnScreen (window));
+    if (! area.has_value() || area->contains (windowOnScreen (window)))
         return;
 
-    const auto placed = outer.withCentre (area->getCentre()).constrainedWithin (*area);
+    if (! centre)
+        if (auto* constrainer = window.getConstrainer())
+            constrainer->setBoundsForComponent (&window, window.getBounds(), false, false, true, true);
+
+    const auto outer = windowOnScreen (window);
+    if (area->contains (outer))
+        return;
+
+    const auto placed = (centre ? outer.withCentre (area->getCentre()) : outer).constrainedWithin (*area);
     window.setTopLeftPosition (window.getPosition() + placed.getPosition() - outer.getPosition());
 }
 

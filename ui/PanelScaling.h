@@ -52,11 +52,27 @@ juce::Rectangle<int> windowOnScreen (const juce::Component& component);
 // logical screen pixels), or nothing where no screen is known.
 std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window);
 
-// Keeps a top-level window that reaches past the work area of its screen
-// within it: sized by its constrainer for where it stands, then, where it
-// still reaches past an edge, centred in the work area (or at its top left
-// where the window is larger than the area).
-void keepOnScreen (juce::ResizableWindow& window);
+// Keeps a top-level window within the work area of its screen, from the
+// moment it is made for as long as it lives. At once it sizes the window by
+// its constrainer for the whole work area and, where it still reaches past
+// an edge (placed for a larger size), centres it in the area. Later, when the
+// window grows from within (JUCE's notification bar showing above the panel,
+// say) and so reaches past an edge, it is made smaller from its top left
+// corner, and moved by as little as it takes where that is not enough. A
+// window larger than the area goes to the area's top left corner.
+class ScreenKeeper final : private juce::ComponentListener
+{
+public:
+    explicit ScreenKeeper (juce::ResizableWindow& window);
+    ~ScreenKeeper() override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void keep (bool centre);
+
+    juce::ResizableWindow& window;
+    bool keeping = false;
+};
 
 // Makes `editor` resizable by the host and by its corner, within the limits
 // `constrainer` keeps for the design size, and gives it the design size.

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -28,6 +30,18 @@ namespace
 {
 // Set up before JUCE first looks for a display.
 [[maybe_unused]] const bool privateDisplay = vellmark::test::usePrivateDisplay ("vellmark-window-on-screen-xvfb.log");
+
+// JUCE's holder looks for a JACK server, and libjack reports every server it
+// does not find on stderr: the test has none.
+[[maybe_unused]] const bool quietJack = []
+{
+    using Report = void (*) (const char*);
+    if (auto* jack = ::dlopen ("libjack.so.0", RTLD_LAZY))
+        for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+            if (auto* set = reinterpret_cast<void (*) (Report)> (::dlsym (jack, name)))
+                set ([] (const char*) {});
+    return true;
+}();
 
 // The processor JUCE's holder makes next.
 std::function<juce::AudioProcessor*()> nextProcessor;
@@ -119,7 +133,7 @@ struct ProgramWindow
         nextProcessor = editorCase.make;
         window = std::make_unique<juce::StandaloneFilterWindow> (
             "Vellmark window test", juce::Colours::darkgrey, &settings, false);
-        vellui::keepOnScreen (*window);
+        keeper = std::make_unique<vellui::ScreenKeeper> (*window);
         window->setVisible (true);
         runFor (50);
         editor = window->getAudioProcessor()->getActiveEditor();
@@ -131,6 +145,7 @@ struct ProgramWindow
 
     ~ProgramWindow()
     {
+        keeper = nullptr;
         window = nullptr;
         runFor (20);
     }
@@ -159,6 +174,7 @@ struct ProgramWindow
     juce::Point<int> editorSize() const { return { editor->getWidth(), editor->getHeight() }; }
 
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<vellui::ScreenKeeper> keeper;
     juce::AudioProcessorEditor* editor = nullptr;
     juce::ResizableCornerComponent* grip = nullptr;
 };
@@ -222,7 +238,8 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
 
         // The programs with an audio input show JUCE's notification that it
         // is muted above the panel; the window makes room for it too.
-        EXPECT_GE (decoration.y, w.window->getTitleBarHeight() + (w.window->getAudioProcessor()->getTotalNumInputChannels() > 0 ? 30 : 0));
+        const bool takesInput = w.window->getAudioProcessor()->getTotalNumInputChannels() > 0;
+        EXPECT_GE (decoration.y, w.window->getTitleBarHeight() + (takesInput ? 30 : 0));
 
         // From the work area's top left corner, the grip dragged far past
         // the screen's bottom right corner.
@@ -264,6 +281,25 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
             EXPECT_EQ (w.editorSize(), twice);
         else
             expectGrownToTheEdge (w, area);
+
+        // Grown as far as it goes with the input unmuted, then muted: the
+        // notification bar comes back above the panel, and the window still
+        // keeps to the screen.
+        if (takesInput)
+        {
+            // The holder hears of the value on the message loop.
+            auto mute = w.window->pluginHolder->getMuteInputValue();
+            mute = false;
+            runFor (20);
+            EXPECT_EQ (around (w).y, decoration.y - 30);
+            w.window->setTopLeftPosition (area.getTopLeft());
+            w.dragGrip ({ 4000, 4000 });
+            mute = true;
+            runFor (20);
+            EXPECT_EQ (around (w).y, decoration.y);
+            expectWithin (w, area);
+            expectDesignProportions (w, design);
+        }
     }
 }
 
