@@ -2,6 +2,7 @@
 
 #include "pedal/SavedStateValue.h"
 #include "pedal/StateBlob.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -66,11 +67,16 @@ void StandaloneApp::initialise (const juce::String&)
         appProperties.getUserSettings(),
         false);
 
+    // JUCE places the window for the panel's design size; on a screen too
+    // small for it the window is made smaller and brought back onto the
+    // screen, and kept there when the notification bar comes and goes.
+    screenKeeper = std::make_unique<vellui::ScreenKeeper> (*mainWindow);
     mainWindow->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
+    screenKeeper = nullptr;
     mainWindow = nullptr;
 
     if (! appProperties.saveIfNeeded())

@@ -18,6 +18,11 @@ namespace juce
 class StandaloneFilterWindow;
 }
 
+namespace vellui
+{
+class ScreenKeeper;
+}
+
 namespace vellapp
 {
 
@@ -41,6 +46,7 @@ private:
     const juce::String name, version;
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<vellui::ScreenKeeper> screenKeeper; // goes before the window it keeps
 };
 
 } // namespace vellapp

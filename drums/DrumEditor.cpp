@@ -89,7 +89,7 @@ DrumEditor::DrumEditor (DrumProcessor& p)
 
     selectVoice (0);
 
-    vellui::makeResizable (*this, designWidth, designHeight);
+    vellui::makeResizable (*this, sizeLimits, designWidth, designHeight);
 
     startTimer (33);
 }

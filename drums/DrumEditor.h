@@ -9,6 +9,7 @@
 #include "ui/CachedDrawing.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -103,6 +104,9 @@ public:
     };
 
     DrumProcessor& processorRef;
+    // The window's size limits; the editor's corner and JUCE's window hold
+    // on to them, so they go last.
+    vellui::PanelConstrainer sizeLimits { *this };
     vellui::LookAndFeel lnf;
     Panel panel { *this };
     Grid grid { *this };

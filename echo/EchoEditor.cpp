@@ -56,7 +56,7 @@ EchoEditor::EchoEditor (EchoProcessor& processor)
     addPresetControls();
     addFootswitchRow();
 
-    vellui::makeResizable (*this, designWidth, designHeight);
+    vellui::makeResizable (*this, sizeLimits, designWidth, designHeight);
 
     timerCallback();
     startTimer (timerMs);

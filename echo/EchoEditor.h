@@ -11,6 +11,7 @@
 #include "pedal/PanelBody.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +57,9 @@ public:
     // The controls, reached by the tests. Attachments come after the
     // controls they bind, so they go first.
     EchoProcessor& processorRef;
+    // The window's size limits; the editor's corner and JUCE's window hold
+    // on to them, so they go last.
+    vellui::PanelConstrainer sizeLimits { *this };
     vellui::LookAndFeel lnf;
     Panel panel;
     juce::OwnedArray<vellui::Knob> knobs;

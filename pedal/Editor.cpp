@@ -163,7 +163,7 @@ Editor::Editor (Processor& p)
     resolveDimRules();
     bypassValue = p.apvts.getRawParameterValue ("bypass");
 
-    vellui::makeResizable (*this, W, H);
+    vellui::makeResizable (*this, sizeLimits, W, H);
 
     timerCallback();
     startTimer (33);

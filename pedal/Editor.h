@@ -14,6 +14,7 @@
 #include "pedal/Pedal.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,9 @@ public:
     int columnX = 0;
 
     // Declared before every component it draws, so it goes last.
+    // The window's size limits; the editor's corner and JUCE's window hold
+    // on to them, so they go last.
+    vellui::PanelConstrainer sizeLimits { *this };
     vellui::LookAndFeel lnf;
     Panel panel { *this };
     juce::OwnedArray<vellui::Knob> knobs;  // the big knobs, then the small ones

@@ -94,7 +94,7 @@ PulseEditor::PulseEditor (PulseProcessor& p)
     prevSeed.setBounds (newMelody.getX() - 34, 18, 30, 26);
     display.setBounds (46, 76, 1008, 190);
 
-    vellui::makeResizable (*this, designWidth, designHeight);
+    vellui::makeResizable (*this, sizeLimits, designWidth, designHeight);
 
     startTimer (33);
 }

@@ -9,6 +9,7 @@
 
 #include "ui/Knob.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PanelScaling.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,6 +94,9 @@ public:
 
 private:
     PulseProcessor& processorRef;
+    // The window's size limits; the editor's corner and JUCE's window hold
+    // on to them, so they go last.
+    vellui::PanelConstrainer sizeLimits { *this };
     vellui::LookAndFeel lnf;
     Panel panel;
     Display display;

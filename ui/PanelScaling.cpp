@@ -1,13 +1,168 @@
 #include "ui/PanelScaling.h"
 
+#include <cmath>
+
 namespace vellui
 {
 
-void makeResizable (juce::AudioProcessorEditor& editor, int designWidth, int designHeight)
+PanelConstrainer::PanelConstrainer (juce::Component& e) : editor (e) {}
+
+void PanelConstrainer::setDesignSize (int designWidth, int designHeight)
 {
+    design = { designWidth, designHeight };
+    setSizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
+    setFixedAspectRatio ((double) designWidth / designHeight);
+}
+
+juce::Point<int> largestFit (juce::Point<int> design, juce::Point<int> room)
+{
+    const double aspect = (double) design.x / design.y;
+    const int width = juce::jmin (design.x * 2, room.x, (int) std::floor (room.y * aspect));
+
+    if (width < design.x / 2)
+        return { design.x / 2, design.y / 2 };
+
+    // Rounded as the constrainer rounds the side that follows: within the
+    // room, since width / aspect is at most room.y.
+    return { width, juce::jmin (design.y * 2, juce::roundToInt (width / aspect)) };
+}
+
+juce::Rectangle<int> windowOnScreen (const juce::Component& component)
+{
+    const auto* window = component.getTopLevelComponent();
+    auto bounds = window->getScreenBounds();
+
+    if (const auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            bounds = frame->addedTo (bounds);
+
+    return bounds;
+}
+
+std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window)
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window))
+        return display->userArea;
+
+    return std::nullopt;
+}
+
+namespace
+{
+// What the window holding `component` adds to its size on the screen: the
+// window manager's frame, the window's title bar and borders, and whatever
+// lies above or left of the component inside it (a notification bar). It is
+// measured from the component's corner and the window's own borders, not
+// from the two sizes: while a resize passes from the window down to the
+// component, the two differ for a moment.
+juce::Point<int> decoration (juce::Component& component)
+{
+    auto* window = component.getTopLevelComponent();
+    const auto corner = window->getLocalPoint (&component, juce::Point<int>());
+
+    juce::BorderSize<int> border;
+    if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
+        border = resizable->getContentComponentBorder();
+
+    juce::BorderSize<int> frame;
+    if (const auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    return { frame.getLeftAndRight() + corner.x + border.getRight(),
+             frame.getTopAndBottom() + corner.y + border.getBottom() };
+}
+} // namespace
+
+juce::Point<int> PanelConstrainer::largestSize (bool top, bool left, bool bottom, bool right) const
+{
+    const juce::Point<int> twice { design.x * 2, design.y * 2 };
+
+    // Only a window on a screen has a screen to keep to.
+    if (editor.getPeer() == nullptr)
+        return twice;
+
+    const auto window = windowOnScreen (editor);
+    const auto area = workAreaFor (window);
+
+    if (! area.has_value())
+        return twice;
+
+    const auto around = decoration (editor);
+
+    // A resize that moves only the far edge keeps the near one where it is.
+    const auto room = [] (bool nearEdge, bool farEdge, int nearLimit, int farLimit, int windowNear, int windowFar)
+    {
+        if (farEdge && ! nearEdge)
+            return farLimit - windowNear;
+        if (nearEdge && ! farEdge)
+            return windowFar - nearLimit;
+        return farLimit - nearLimit;
+    };
+
+    const juce::Point<int> space {
+        room (left, right, area->getX(), area->getRight(), window.getX(), window.getRight()) - around.x,
+        room (top, bottom, area->getY(), area->getBottom(), window.getY(), window.getBottom()) - around.y
+    };
+
+    return largestFit (design, space);
+}
+
+void PanelConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                    const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                    bool isStretchingBottom, bool isStretchingRight)
+{
+    const auto largest = largestSize (isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
+    setSizeLimits (design.x / 2, design.y / 2, largest.x, largest.y);
+
+    ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                             isStretchingBottom, isStretchingRight);
+}
+
+ScreenKeeper::ScreenKeeper (juce::ResizableWindow& w) : window (w)
+{
+    window.setBoundsConstrained (window.getBounds());
+    keep (true);
+    window.addComponentListener (this);
+}
+
+ScreenKeeper::~ScreenKeeper()
+{
+    window.removeComponentListener (this);
+}
+
+void ScreenKeeper::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized && ! keeping)
+        keep (false);
+}
+
+void ScreenKeeper::keep (bool centre)
+{
+    const juce::ScopedValueSetter<bool> busy (keeping, true);
+
+    const auto area = workAreaFor (windowOnScreen (window));
+    if (! area.has_value() || area->contains (windowOnScreen (window)))
+        return;
+
+    if (! centre)
+        if (auto* constrainer = window.getConstrainer())
+            constrainer->setBoundsForComponent (&window, window.getBounds(), false, false, true, true);
+
+    const auto outer = windowOnScreen (window);
+    if (area->contains (outer))
+        return;
+
+    const auto placed = (centre ? outer.withCentre (area->getCentre()) : outer).constrainedWithin (*area);
+    window.setTopLeftPosition (window.getPosition() + placed.getPosition() - outer.getPosition());
+}
+
+void makeResizable (juce::AudioProcessorEditor& editor, PanelConstrainer& constrainer, int designWidth,
+                    int designHeight)
+{
+    constrainer.setDesignSize (designWidth, designHeight);
+    editor.setConstrainer (&constrainer);
     editor.setResizable (true, true);
-    editor.setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    editor.getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
     editor.setSize (designWidth, designHeight);
 }
 

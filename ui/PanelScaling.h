@@ -9,10 +9,75 @@
 namespace vellui
 {
 
-// Makes `editor` resizable by the host and by its corner, between half and
-// twice the design size at the design's aspect ratio, and gives it the design
-// size.
-void makeResizable (juce::AudioProcessorEditor& editor, int designWidth, int designHeight);
+// An editor's size limits: half to twice the design size, at the design's
+// proportions, and never so large that the window holding the editor (its
+// title bar, anything above the editor and the window manager's frame
+// included) leaves the work area of the screen it is on. Where twice the
+// design does not fit, the largest size is the largest that fits, however
+// the resize comes: from the editor's grip, from the window's edges or from
+// the host. A grip dragged from the bottom right keeps the window's top left
+// corner, so the room is what lies between that corner and the work area's
+// far edges. The smallest size stays half the design, even on a screen too
+// small for it.
+class PanelConstrainer final : public juce::ComponentBoundsConstrainer
+{
+public:
+    explicit PanelConstrainer (juce::Component& editor);
+
+    // Half to twice this design size, at its proportions.
+    void setDesignSize (int designWidth, int designHeight);
+
+    // The largest size a resize stretching these edges may reach now.
+    juce::Point<int> largestSize (bool stretchingTop, bool stretchingLeft, bool stretchingBottom,
+                                  bool stretchingRight) const;
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+
+private:
+    juce::Component& editor;
+    juce::Point<int> design { 1, 1 };
+};
+
+// The largest size at the proportions of `design`, at most twice it and at
+// least half of it, that fits in `room`.
+juce::Point<int> largestFit (juce::Point<int> design, juce::Point<int> room);
+
+// The window holding `component` as the screen has it: its bounds with the
+// window manager's frame, in logical screen pixels.
+juce::Rectangle<int> windowOnScreen (const juce::Component& component);
+
+// The work area of the screen that shows most of `window` (a rectangle in
+// logical screen pixels), or nothing where no screen is known.
+std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window);
+
+// Keeps a top-level window within the work area of its screen, from the
+// moment it is made for as long as it lives. At once it sizes the window by
+// its constrainer for the whole work area and, where it still reaches past
+// an edge (placed for a larger size), centres it in the area. Later, when the
+// window grows from within (JUCE's notification bar showing above the panel,
+// say) and so reaches past an edge, it is made smaller from its top left
+// corner, and moved by as little as it takes where that is not enough. A
+// window larger than the area goes to the area's top left corner.
+class ScreenKeeper final : private juce::ComponentListener
+{
+public:
+    explicit ScreenKeeper (juce::ResizableWindow& window);
+    ~ScreenKeeper() override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void keep (bool centre);
+
+    juce::ResizableWindow& window;
+    bool keeping = false;
+};
+
+// Makes `editor` resizable by the host and by its corner, within the limits
+// `constrainer` keeps for the design size, and gives it the design size.
+void makeResizable (juce::AudioProcessorEditor& editor, PanelConstrainer& constrainer, int designWidth,
+                    int designHeight);
 
 // Lays `panel` out at the design size and scales it to fit `window`. A window
 // of no size keeps the last scale: a zero scale has no inverse for mapping

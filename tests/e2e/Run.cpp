@@ -77,10 +77,14 @@ bool showsColour (const juce::Image& image, juce::Colour colour)
     return count * 100 >= samples;
 }
 
+// Writes nothing for no picture: the server gives none of a window that
+// reaches past the screen.
 void savePicture (const juce::Image& image, const fs::path& path)
 {
     auto file = fileOf (path);
     file.deleteFile();
+    if (! image.isValid())
+        return;
     if (auto stream = file.createOutputStream())
         juce::PNGImageFormat().writeImageToStream (image, *stream);
 }
@@ -110,10 +114,10 @@ long long cpuTicks (pid_t pid)
 }
 } // namespace
 
-Run::Run (const ProgramInfo& program, const fs::path& binaryPath, const fs::path& folder)
+Run::Run (const ProgramInfo& program, const fs::path& binaryPath, const fs::path& folder, ScreenSetup screenSetup)
     : info (program),
       binary (binaryPath),
-      session (folder),
+      session (folder, screenSetup),
       screen (session.display())
 {
     fs::remove (folder / "summary.txt");
@@ -202,7 +206,7 @@ void Run::openClient()
     client = std::make_unique<TestClient> (session.jackServer(), "vellmark-e2e-" + std::to_string (++clients));
 }
 
-void Run::start()
+void Run::start (bool anySize)
 {
     ++starts;
     process = std::make_unique<Child> (Child::Options {
@@ -244,13 +248,20 @@ void Run::start()
               + std::to_string (info.design.y) + ", JUCE's border " + std::to_string (border)
               + " px, title bar " + std::to_string (titleBar) + " px");
     }
-    else if (border < 0)
+    else if (border < 0 && ! anySize)
     {
         throw std::runtime_error ("the window is " + std::to_string (window.bounds.getWidth()) + " x "
                                   + std::to_string (window.bounds.getHeight()) + ", not the panel's design size "
                                   + std::to_string (info.design.x) + " x " + std::to_string (info.design.y)
                                   + " in JUCE's frame");
     }
+}
+
+WindowInfo Run::currentWindow()
+{
+    if (auto current = screen.findWindow (info.product))
+        window = *current;
+    return window;
 }
 
 bool Run::close()

@@ -35,7 +35,8 @@ struct AudioCheck
 class Run
 {
 public:
-    Run (const ProgramInfo& program, const std::filesystem::path& binary, const std::filesystem::path& folder);
+    Run (const ProgramInfo& program, const std::filesystem::path& binary, const std::filesystem::path& folder,
+         ScreenSetup screenSetup = {});
     ~Run();
 
     const ProgramInfo& program() const { return info; }
@@ -52,8 +53,19 @@ public:
 
     // Starts the program with the session's home, display and JACK server,
     // waits for its window and its ports and connects the test client. The
-    // window must show the panel at its design size.
-    void start();
+    // window must show the panel at its design size, unless `anySize` (a
+    // screen too small for the design, say): then the points of the design
+    // below are not known.
+    void start (bool anySize = false);
+
+    // The program's window as it is now, on the screen.
+    WindowInfo currentWindow();
+
+    // The whole screen.
+    juce::Rectangle<int> screenBounds() { return screen.bounds(); }
+
+    // A drag with the left button from one point of the screen to another.
+    void drag (juce::Point<int> from, juce::Point<int> to) { screen.drag (from, to); }
 
     // Closes the window as a window manager does and waits for the program
     // to end; false (and a failure) when it does not end cleanly.

@@ -17,4 +17,13 @@ int runScenario (Run& run);
 // a state of the program's own and keeps the planted value.
 int runUnreadableStateScenario (Run& run);
 
+// The program's window stays on its screen: at display scale 1, moved to
+// the screen's top left corner and its grip dragged to the screen's bottom
+// right corner, it grows to the screen's edge and no further, and the grip
+// makes it smaller again; at display scale 2 on a screen too small for the
+// panel's window, it opens within the screen. Each part runs in a session
+// of its own in a subfolder of `folder`.
+int runWindowOnScreenScenario (const ProgramInfo& program, const std::filesystem::path& binary,
+                               const std::filesystem::path& folder);
+
 } // namespace vellmark::e2e

@@ -180,6 +180,30 @@ void Screen::movePointer (juce::Point<int> point)
     XSync (display, False);
 }
 
+void Screen::drag (juce::Point<int> from, juce::Point<int> to)
+{
+    constexpr int steps = 20;
+    XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+    for (int i = 1; i <= steps; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        const auto at = from + (to - from) * i / steps;
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XSync (display, False);
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+}
+
+juce::Rectangle<int> Screen::bounds()
+{
+    const auto screen = DefaultScreenOfDisplay (display);
+    return { WidthOfScreen (screen), HeightOfScreen (screen) };
+}
+
 juce::Point<int> Screen::awayFrom (const WindowInfo& window)
 {
     const auto screen = DefaultScreenOfDisplay (display);

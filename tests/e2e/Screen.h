@@ -56,6 +56,13 @@ public:
     // The pointer moved to a point of the screen, through the XTEST extension.
     void movePointer (juce::Point<int> point);
 
+    // A drag with the left button, as a hand makes it: pressed at `from`,
+    // moved to `to` in small steps, released there.
+    void drag (juce::Point<int> from, juce::Point<int> to);
+
+    // The screen's size, from its top left corner.
+    juce::Rectangle<int> bounds();
+
     // A point of the screen outside the window: one of the screen's corners.
     juce::Point<int> awayFrom (const WindowInfo& window);
 

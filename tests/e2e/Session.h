@@ -19,6 +19,17 @@ namespace vellmark::e2e
 using test::Child;
 using test::environmentWith;
 
+// The screen a session's display shows: its size in device pixels, and the
+// display scale JUCE gives the programs. A scale other than 1 needs what the
+// README's "Display scale 2" names: the desktop's work area published on the
+// root window, and an XSettings daemon (xsettingsd) that asks for the scale.
+struct ScreenSetup
+{
+    int width = 1280;
+    int height = 1024;
+    int scale = 1;
+};
+
 class Session
 {
 public:
@@ -26,7 +37,7 @@ public:
     static constexpr int blockSize = 512;
 
     // `folder` receives the logs and the home folder.
-    explicit Session (const std::filesystem::path& folder);
+    explicit Session (const std::filesystem::path& folder, ScreenSetup screen = {});
     ~Session();
 
     const std::string& display() const { return xvfb->name(); }
@@ -39,10 +50,12 @@ public:
 
 private:
     void startJack();
+    void askForScale (const ScreenSetup& screen);
 
     std::filesystem::path workFolder, homeFolder;
     std::string serverName;
     std::unique_ptr<test::PrivateDisplay> xvfb;
+    std::unique_ptr<Child> xsettings;
     std::unique_ptr<Child> jackd;
 };
 

@@ -48,7 +48,7 @@ std::string readReadyLine (int fd, std::chrono::milliseconds timeout)
 }
 } // namespace
 
-PrivateDisplay::PrivateDisplay (const fs::path& logFile)
+PrivateDisplay::PrivateDisplay (const fs::path& logFile, int width, int height)
 {
     for (int number = firstDisplay; number <= lastDisplay; ++number)
     {
@@ -61,7 +61,8 @@ PrivateDisplay::PrivateDisplay (const fs::path& logFile)
 
         // -noreset keeps atoms interned by one client alive after it goes.
         auto child = std::make_unique<Child> (Child::Options {
-            { "/usr/bin/Xvfb", ":" + std::to_string (number), "-screen", "0", "1280x1024x24",
+            { "/usr/bin/Xvfb", ":" + std::to_string (number), "-screen", "0",
+              std::to_string (width) + "x" + std::to_string (height) + "x24",
               "-noreset", "-nolisten", "tcp", "-displayfd", "3" },
             environmentWith ({}),
             logFile.string(),

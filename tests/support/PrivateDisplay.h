@@ -15,8 +15,9 @@ namespace vellmark::test
 class PrivateDisplay
 {
 public:
-    // Xvfb's own messages go to `logFile`. Throws when no display starts.
-    explicit PrivateDisplay (const std::filesystem::path& logFile);
+    // Xvfb's own messages go to `logFile`; its screen is `width` by `height`
+    // pixels. Throws when no display starts.
+    explicit PrivateDisplay (const std::filesystem::path& logFile, int width = 1280, int height = 1024);
 
     // ":150" and so on, for DISPLAY.
     const std::string& name() const { return displayName; }

@@ -15,12 +15,13 @@ struct Window : juce::AudioProcessorEditor
     Window (juce::AudioProcessor& p, int w, int h) : juce::AudioProcessorEditor (p), designWidth (w), designHeight (h)
     {
         addAndMakeVisible (panel);
-        vellui::makeResizable (*this, designWidth, designHeight);
+        vellui::makeResizable (*this, sizeLimits, designWidth, designHeight);
     }
 
     void resized() override { vellui::fitPanel (panel, *this, designWidth, designHeight); }
 
     const int designWidth, designHeight;
+    vellui::PanelConstrainer sizeLimits { *this };
     juce::Component panel;
 };
 
