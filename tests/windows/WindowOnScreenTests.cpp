@@ -215,6 +215,22 @@ bool fits (juce::Point<int> editorSize, juce::Point<int> decoration, juce::Recta
     return editorSize.x + decoration.x <= area.getWidth() && editorSize.y + decoration.y <= area.getHeight();
 }
 
+// After a resize that asked for more than the screen holds, from the work
+// area's top left corner: on the screen at the design's proportions, and
+// twice the design where that fits with what the window adds, else grown to
+// the screen's edge.
+void expectAsLargeAsFits (const ProgramWindow& w, juce::Rectangle<int> area, juce::Point<int> design,
+                          juce::Point<int> decoration)
+{
+    expectWithin (w, area);
+    expectDesignProportions (w, design);
+
+    if (const juce::Point<int> twice { design.x * 2, design.y * 2 }; fits (twice, decoration, area))
+        EXPECT_EQ (w.editorSize(), twice);
+    else
+        expectGrownToTheEdge (w, area);
+}
+
 class WindowOnScreen : public ::testing::TestWithParam<EditorCase>
 {
 };
@@ -223,7 +239,7 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
 {
     const auto& editorCase = GetParam();
     const auto design = editorCase.design;
-    const juce::Point<int> twice { design.x * 2, design.y * 2 }, half { design.x / 2, design.y / 2 };
+    const juce::Point<int> half { design.x / 2, design.y / 2 };
 
     for (const auto& screenCase : screens)
     {
@@ -245,13 +261,7 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
         // the screen's bottom right corner.
         w.window->setTopLeftPosition (area.getTopLeft());
         w.dragGrip ({ 4000, 4000 });
-        expectWithin (w, area);
-        expectDesignProportions (w, design);
-
-        if (fits (twice, decoration, area))
-            EXPECT_EQ (w.editorSize(), twice);
-        else
-            expectGrownToTheEdge (w, area);
+        expectAsLargeAsFits (w, area, design, decoration);
 
         // And back far past the window's top left: half the design.
         w.dragGrip ({ -4000, -4000 });
@@ -275,12 +285,7 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
         w.window->setBoundsConstrained (w.window->getBounds().withSize (1, 1));
         EXPECT_EQ (w.editorSize(), half);
         w.window->setBoundsConstrained (area.withSize (8000, 8000));
-        expectWithin (w, area);
-        expectDesignProportions (w, design);
-        if (fits (twice, decoration, area))
-            EXPECT_EQ (w.editorSize(), twice);
-        else
-            expectGrownToTheEdge (w, area);
+        expectAsLargeAsFits (w, area, design, decoration);
 
         // Grown as far as it goes with the input unmuted, then muted: the
         // notification bar comes back above the panel, and the window still
