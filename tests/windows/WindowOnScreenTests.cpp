@@ -279,8 +279,7 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
         w.window->setTopLeftPosition (area.getTopLeft());
         w.window->getConstrainer()->setBoundsForComponent (w.window.get(), w.window->getBounds().withSize (8000, 8000),
                                                            false, false, true, true);
-        expectWithin (w, area);
-        expectDesignProportions (w, design);
+        expectAsLargeAsFits (w, area, design, decoration);
 
         w.window->setBoundsConstrained (w.window->getBounds().withSize (1, 1));
         EXPECT_EQ (w.editorSize(), half);
