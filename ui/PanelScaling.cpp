@@ -1,6 +1,7 @@
 #include "ui/PanelScaling.h"
 
 #include <cmath>
+#include <optional>
 
 namespace vellui
 {
@@ -14,6 +15,20 @@ void PanelConstrainer::setDesignSize (int designWidth, int designHeight)
     setFixedAspectRatio ((double) designWidth / designHeight);
 }
 
+namespace
+{
+// The window manager's frame around a top-level window, where it has one.
+juce::BorderSize<int> frameOf (const juce::Component& window)
+{
+    if (const auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+
+// The largest size at the proportions of `design`, at most twice it and at
+// least half of it, that fits in `room`.
 juce::Point<int> largestFit (juce::Point<int> design, juce::Point<int> room)
 {
     const double aspect = (double) design.x / design.y;
@@ -27,18 +42,8 @@ juce::Point<int> largestFit (juce::Point<int> design, juce::Point<int> room)
     return { width, juce::jmin (design.y * 2, juce::roundToInt (width / aspect)) };
 }
 
-juce::Rectangle<int> windowOnScreen (const juce::Component& component)
-{
-    const auto* window = component.getTopLevelComponent();
-    auto bounds = window->getScreenBounds();
-
-    if (const auto* peer = window->getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            bounds = frame->addedTo (bounds);
-
-    return bounds;
-}
-
+// The work area of the screen that shows most of `window` (a rectangle in
+// logical screen pixels), or nothing where no screen is known.
 std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window)
 {
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window))
@@ -47,8 +52,6 @@ std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window)
     return std::nullopt;
 }
 
-namespace
-{
 // What the window holding `component` adds to its size on the screen: the
 // window manager's frame, the window's title bar and borders, and whatever
 // lies above or left of the component inside it (a notification bar). It is
@@ -64,15 +67,20 @@ juce::Point<int> decoration (juce::Component& component)
     if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
         border = resizable->getContentComponentBorder();
 
-    juce::BorderSize<int> frame;
-    if (const auto* peer = window->getPeer())
-        if (const auto size = peer->getFrameSizeIfPresent())
-            frame = *size;
+    const auto frame = frameOf (*window);
 
     return { frame.getLeftAndRight() + corner.x + border.getRight(),
              frame.getTopAndBottom() + corner.y + border.getBottom() };
 }
 } // namespace
+
+juce::Rectangle<int> windowOnScreen (const juce::Component& component)
+{
+    const auto* window = component.getTopLevelComponent();
+    const auto bounds = window->getScreenBounds();
+
+    return frameOf (*window).addedTo (bounds);
+}
 
 juce::Point<int> PanelConstrainer::largestSize (bool top, bool left, bool bottom, bool right) const
 {

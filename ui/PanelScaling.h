@@ -27,30 +27,22 @@ public:
     // Half to twice this design size, at its proportions.
     void setDesignSize (int designWidth, int designHeight);
 
-    // The largest size a resize stretching these edges may reach now.
-    juce::Point<int> largestSize (bool stretchingTop, bool stretchingLeft, bool stretchingBottom,
-                                  bool stretchingRight) const;
-
     void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                       bool isStretchingBottom, bool isStretchingRight) override;
 
 private:
+    // The largest size a resize stretching these edges may reach now.
+    juce::Point<int> largestSize (bool stretchingTop, bool stretchingLeft, bool stretchingBottom,
+                                  bool stretchingRight) const;
+
     juce::Component& editor;
     juce::Point<int> design { 1, 1 };
 };
 
-// The largest size at the proportions of `design`, at most twice it and at
-// least half of it, that fits in `room`.
-juce::Point<int> largestFit (juce::Point<int> design, juce::Point<int> room);
-
 // The window holding `component` as the screen has it: its bounds with the
 // window manager's frame, in logical screen pixels.
 juce::Rectangle<int> windowOnScreen (const juce::Component& component);
-
-// The work area of the screen that shows most of `window` (a rectangle in
-// logical screen pixels), or nothing where no screen is known.
-std::optional<juce::Rectangle<int>> workAreaFor (juce::Rectangle<int> window);
 
 // Keeps a top-level window within the work area of its screen, from the
 // moment it is made for as long as it lives. At once it sizes the window by
