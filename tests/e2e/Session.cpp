@@ -5,11 +5,10 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
