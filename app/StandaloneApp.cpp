@@ -70,7 +70,8 @@ void StandaloneApp::initialise (const juce::String&)
     // JUCE places the window for the panel's design size; on a screen too
     // small for it the window is made smaller and brought back onto the
     // screen, and kept there when the notification bar comes and goes.
-    screenKeeper = std::make_unique<vellui::ScreenKeeper> (*mainWindow);
+    screenKeeper = std::make_unique<vellui::ScreenKeeper> (
+        *mainWindow, vellui::ScreenKeeper::placedBy (appProperties.getUserSettings()));
     mainWindow->setVisible (true);
 }
 

@@ -127,10 +127,21 @@ void PanelConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Re
                                              isStretchingBottom, isStretchingRight);
 }
 
-ScreenKeeper::ScreenKeeper (juce::ResizableWindow& w) : window (w)
+ScreenKeeper::Placed ScreenKeeper::placedBy (const juce::PropertySet* settings)
+{
+    // JUCE's stand-alone window keeps its place under these two keys, and
+    // reads -100 for a key it does not find.
+    constexpr int none = -100;
+    const bool kept = settings != nullptr && settings->getIntValue ("windowX", none) != none
+                   && settings->getIntValue ("windowY", none) != none;
+
+    return kept ? Placed::whereKept : Placed::inTheMiddle;
+}
+
+ScreenKeeper::ScreenKeeper (juce::ResizableWindow& w, Placed placed) : window (w)
 {
     window.setBoundsConstrained (window.getBounds());
-    keep (true);
+    keep (placed == Placed::inTheMiddle ? Move::toTheMiddle : Move::leastItTakes);
     window.addComponentListener (this);
 }
 
@@ -142,10 +153,10 @@ ScreenKeeper::~ScreenKeeper()
 void ScreenKeeper::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     if (wasResized && ! keeping)
-        keep (false);
+        keep (Move::afterMakingItSmaller);
 }
 
-void ScreenKeeper::keep (bool centre)
+void ScreenKeeper::keep (Move move)
 {
     const juce::ScopedValueSetter<bool> busy (keeping, true);
 
@@ -153,7 +164,7 @@ void ScreenKeeper::keep (bool centre)
     if (! area.has_value() || area->contains (windowOnScreen (window)))
         return;
 
-    if (! centre)
+    if (move == Move::afterMakingItSmaller)
         if (auto* constrainer = window.getConstrainer())
             constrainer->setBoundsForComponent (&window, window.getBounds(), false, false, true, true);
 
@@ -161,7 +172,8 @@ void ScreenKeeper::keep (bool centre)
     if (area->contains (outer))
         return;
 
-    const auto placed = (centre ? outer.withCentre (area->getCentre()) : outer).constrainedWithin (*area);
+    const auto from = move == Move::toTheMiddle ? outer.withCentre (area->getCentre()) : outer;
+    const auto placed = from.constrainedWithin (*area);
     window.setTopLeftPosition (window.getPosition() + placed.getPosition() - outer.getPosition());
 }
 

@@ -46,21 +46,41 @@ juce::Rectangle<int> windowOnScreen (const juce::Component& component);
 
 // Keeps a top-level window within the work area of its screen, from the
 // moment it is made for as long as it lives. At once it sizes the window by
-// its constrainer for the whole work area and, where it still reaches past
-// an edge (placed for a larger size), centres it in the area. Later, when the
-// window grows from within (JUCE's notification bar showing above the panel,
-// say) and so reaches past an edge, it is made smaller from its top left
-// corner, and moved by as little as it takes where that is not enough. A
-// window larger than the area goes to the area's top left corner.
+// its constrainer for the whole work area. Where the window then still
+// reaches past an edge, it is centred in the area if JUCE placed it in the
+// middle of the screen (for a size that did not fit), and moved by as little
+// as it takes if JUCE placed it where it was kept, so that a window kept at
+// a screen's corner opens at that corner. Later, when the window grows from
+// within (JUCE's notification bar showing above the panel, say) and so
+// reaches past an edge, it is made smaller from its top left corner, and
+// moved by as little as it takes where that is not enough. A window larger
+// than the area goes to the area's top left corner.
 class ScreenKeeper final : private juce::ComponentListener
 {
 public:
-    explicit ScreenKeeper (juce::ResizableWindow& window);
+    // Where JUCE placed the window before the keeper met it.
+    enum class Placed
+    {
+        inTheMiddle,
+        whereKept
+    };
+
+    ScreenKeeper (juce::ResizableWindow& window, Placed placed);
     ~ScreenKeeper() override;
 
+    // Where JUCE's stand-alone window places itself with these settings.
+    static Placed placedBy (const juce::PropertySet* settings);
+
 private:
+    enum class Move
+    {
+        toTheMiddle,
+        leastItTakes,
+        afterMakingItSmaller
+    };
+
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    void keep (bool centre);
+    void keep (Move move);
 
     juce::ResizableWindow& window;
     bool keeping = false;

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -133,7 +134,7 @@ struct ProgramWindow
         nextProcessor = editorCase.make;
         window = std::make_unique<juce::StandaloneFilterWindow> (
             "Vellmark window test", juce::Colours::darkgrey, &settings, false);
-        keeper = std::make_unique<vellui::ScreenKeeper> (*window);
+        keeper = std::make_unique<vellui::ScreenKeeper> (*window, vellui::ScreenKeeper::placedBy (&settings));
         window->setVisible (true);
         runFor (50);
         editor = window->getAudioProcessor()->getActiveEditor();
@@ -318,24 +319,60 @@ TEST_P (WindowOnScreen, OpensOnTheScreen)
         ScreenOfTest screen (screenCase);
         const auto area = screen.workArea;
 
-        // With no position kept, and with one kept that lies past the
-        // screen's bottom right.
-        juce::PropertySet fresh, movedAway;
-        movedAway.setValue ("windowX", area.getRight() - 100);
-        movedAway.setValue ("windowY", area.getBottom() - 40);
-
-        for (auto* settings : { &fresh, &movedAway })
+        // With no position kept it opens in the middle of the screen; kept
+        // on the screen, where it was; kept past the screen's bottom right
+        // corner, at that corner.
+        struct Start
         {
-            SCOPED_TRACE (settings == &fresh ? "no position kept" : "a position past the edge kept");
-            ProgramWindow w (editorCase, *settings);
+            const char* name;
+            std::optional<juce::Point<int>> kept;
+        };
+
+        const juce::Point<int> onScreen = area.getTopLeft() + juce::Point<int> (40, 30);
+        const Start starts[] { { "no position kept", std::nullopt },
+                               { "a position on the screen kept", onScreen },
+                               { "a position past the corner kept", area.getBottomRight() - juce::Point<int> (100, 40) } };
+
+        for (const auto& start : starts)
+        {
+            SCOPED_TRACE (start.name);
+            juce::PropertySet settings;
+            if (start.kept.has_value())
+            {
+                settings.setValue ("windowX", start.kept->x);
+                settings.setValue ("windowY", start.kept->y);
+            }
+
+            ProgramWindow w (editorCase, settings);
+            const auto window = w.onScreen();
 
             expectWithin (w, area);
             expectDesignProportions (w, design);
 
-            if (fits (design, around (w), area))
+            const bool designFits = fits (design, around (w), area);
+            if (designFits)
                 EXPECT_EQ (w.editorSize(), design);
             else
                 expectGrownToTheEdge (w, area);
+
+            // JUCE keeps a place for the window's size before it is made
+            // smaller: a window larger than the screen goes to its top left
+            // corner, and no place is left to keep.
+            if (! start.kept.has_value())
+            {
+                // To the few pixels JUCE's border adds after placing it.
+                EXPECT_NEAR (window.getCentreX(), area.getCentreX(), 8) << window.toString();
+                EXPECT_NEAR (window.getCentreY(), area.getCentreY(), 8) << window.toString();
+            }
+            else if (designFits && *start.kept == onScreen)
+            {
+                if (area.contains (w.window->getBounds().withPosition (onScreen)))
+                    EXPECT_EQ (w.window->getPosition(), onScreen);
+            }
+            else if (designFits)
+            {
+                EXPECT_EQ (window.getBottomRight(), area.getBottomRight()) << window.toString();
+            }
         }
     }
 }
