@@ -329,9 +329,10 @@ TEST_P (WindowOnScreen, OpensOnTheScreen)
         };
 
         const juce::Point<int> onScreen = area.getTopLeft() + juce::Point<int> (40, 30);
+        const juce::Point<int> pastTheCorner = area.getBottomRight() - juce::Point<int> (100, 40);
         const Start starts[] { { "no position kept", std::nullopt },
                                { "a position on the screen kept", onScreen },
-                               { "a position past the corner kept", area.getBottomRight() - juce::Point<int> (100, 40) } };
+                               { "a position past the corner kept", pastTheCorner } };
 
         for (const auto& start : starts)
         {
