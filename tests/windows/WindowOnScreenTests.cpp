@@ -84,13 +84,16 @@ struct ScreenCase
     const char* name;
     int width, height;
     double scale;
+    bool roomForTwice = false;
 };
 
+// The last has room for every window at twice its design.
 const ScreenCase screens[] {
     { "1920x1080", 1920, 1080, 1.0 },
     { "1366x768", 1366, 768, 1.0 },
     { "2560x1440-at-2", 2560, 1440, 2.0 },
     { "1920x1200-at-2", 1920, 1200, 2.0 },
+    { "2560x1440", 2560, 1440, 1.0, true },
 };
 
 constexpr int desktopBar = 24; // in window pixels
@@ -253,6 +256,10 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
 
         const auto decoration = around (w);
 
+        // Else nothing here asks that twice the design is still reached.
+        if (screenCase.roomForTwice)
+            ASSERT_TRUE (fits ({ design.x * 2, design.y * 2 }, decoration, area));
+
         // The programs with an audio input show JUCE's notification that it
         // is muted above the panel; the window makes room for it too.
         const bool takesInput = w.window->getAudioProcessor()->getTotalNumInputChannels() > 0;
@@ -299,6 +306,7 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
             EXPECT_EQ (around (w).y, decoration.y - 30);
             w.window->setTopLeftPosition (area.getTopLeft());
             w.dragGrip ({ 4000, 4000 });
+            expectAsLargeAsFits (w, area, design, around (w));
             mute = true;
             runFor (20);
             EXPECT_EQ (around (w).y, decoration.y);
