@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -138,6 +139,7 @@ struct ProgramWindow
         window = std::make_unique<juce::StandaloneFilterWindow> (
             "Vellmark window test", juce::Colours::darkgrey, &settings, false);
         keeper = std::make_unique<vellui::ScreenKeeper> (*window, vellui::ScreenKeeper::placedBy (&settings));
+        window->addComponentListener (&watcher);
         window->setVisible (true);
         runFor (50);
         editor = window->getAudioProcessor()->getActiveEditor();
@@ -145,10 +147,13 @@ struct ProgramWindow
         for (auto* child : editor->getChildren())
             if (auto* corner = dynamic_cast<juce::ResizableCornerComponent*> (child))
                 grip = corner;
+
+        watcher.seen.clear();
     }
 
     ~ProgramWindow()
     {
+        window->removeComponentListener (&watcher);
         keeper = nullptr;
         window = nullptr;
         runFor (20);
@@ -177,6 +182,20 @@ struct ProgramWindow
 
     juce::Point<int> editorSize() const { return { editor->getWidth(), editor->getHeight() }; }
 
+    // Every place and size the window takes, as it takes it. JUCE tells the
+    // listener added last first, so the watcher hears of a size before the
+    // keeper can undo it.
+    struct Watcher final : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& window, bool, bool) override
+        {
+            seen.push_back (vellui::windowOnScreen (window));
+        }
+
+        std::vector<juce::Rectangle<int>> seen;
+    };
+
+    Watcher watcher;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<vellui::ScreenKeeper> keeper;
     juce::AudioProcessorEditor* editor = nullptr;
@@ -198,10 +217,18 @@ void expectDesignProportions (const ProgramWindow& w, juce::Point<int> design)
     EXPECT_NEAR (size.y, size.x * (double) design.y / design.x, 1.0) << "editor " << size.x << " x " << size.y;
 }
 
-void expectWithin (const ProgramWindow& w, juce::Rectangle<int> area)
+// The window is within the work area, and was at every step since the last
+// look: a resize does not reach past the screen even for a moment.
+void expectWithin (ProgramWindow& w, juce::Rectangle<int> area)
 {
     EXPECT_TRUE (area.contains (w.onScreen())) << "window " << w.onScreen().toString() << ", work area "
                                                 << area.toString();
+
+    for (const auto& seen : w.watcher.seen)
+        EXPECT_TRUE (area.contains (seen)) << "window for a moment " << seen.toString() << ", work area "
+                                           << area.toString();
+
+    w.watcher.seen.clear();
 }
 
 // The window is as large as the room between its top left corner and the
@@ -223,7 +250,7 @@ bool fits (juce::Point<int> editorSize, juce::Point<int> decoration, juce::Recta
 // area's top left corner: on the screen at the design's proportions, and
 // twice the design where that fits with what the window adds, else grown to
 // the screen's edge.
-void expectAsLargeAsFits (const ProgramWindow& w, juce::Rectangle<int> area, juce::Point<int> design,
+void expectAsLargeAsFits (ProgramWindow& w, juce::Rectangle<int> area, juce::Point<int> design,
                           juce::Point<int> decoration)
 {
     expectWithin (w, area);
@@ -277,7 +304,9 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
 
         // From the middle of the screen the grip stops at the screen's edge.
         w.window->setTopLeftPosition (w.onScreen().withCentre (area.getCentre()).getPosition());
+        const auto fromTheMiddle = w.onScreen();
         w.dragGrip ({ 4000, 4000 });
+        EXPECT_EQ (w.onScreen().getPosition(), fromTheMiddle.getPosition()) << "the grip keeps the top left corner";
         expectWithin (w, area);
         expectGrownToTheEdge (w, area);
         expectDesignProportions (w, design);
@@ -310,6 +339,10 @@ TEST_P (WindowOnScreen, GripAndHostKeepTheWindowOnEveryScreen)
             mute = true;
             runFor (20);
             EXPECT_EQ (around (w).y, decoration.y);
+
+            // JUCE grows the window for the bar before any listener hears of
+            // it; what counts is where the keeper then leaves it.
+            w.watcher.seen.clear();
             expectWithin (w, area);
             expectDesignProportions (w, design);
         }
