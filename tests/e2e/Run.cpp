@@ -382,8 +382,16 @@ void Run::checkRepaint (const std::string& name)
 
     screen.coverAndUncover (window, cover);
     const auto repainted = stillPicture ([cover] (const juce::Image& image) { return ! showsColour (image, cover); });
+    // Each check follows a click, which pictures the window first: without
+    // that picture no stale pixel could be told.
     const auto before = std::exchange (beforeClick, juce::Image());
-    const long stale = before.isValid() ? countStalePixels (before, shown, repainted) : 0;
+    if (! before.isValid())
+    {
+        fail (name + ": there is no picture of the window from before the click");
+        return;
+    }
+
+    const long stale = countStalePixels (before, shown, repainted);
     if (repainted.isValid() && looksTheSame (shown, repainted) && stale == 0)
     {
         summary (name + ": the window as shown is the window painted whole");
