@@ -65,10 +65,10 @@ public:
     int designHeight = 500;
     int columnX = 0;
 
-    // Declared before every component it draws, so it goes last.
     // The window's size limits; the editor's corner and JUCE's window hold
     // on to them, so they go last.
     vellui::PanelConstrainer sizeLimits { *this };
+    // Declared before every component it draws, so it goes last.
     vellui::LookAndFeel lnf;
     Panel panel { *this };
     juce::OwnedArray<vellui::Knob> knobs;  // the big knobs, then the small ones

@@ -160,17 +160,20 @@ void ScreenKeeper::keep (Move move)
 {
     const juce::ScopedValueSetter<bool> busy (keeping, true);
 
-    const auto area = workAreaFor (windowOnScreen (window));
-    if (! area.has_value() || area->contains (windowOnScreen (window)))
+    auto outer = windowOnScreen (window);
+    const auto area = workAreaFor (outer);
+    if (! area.has_value() || area->contains (outer))
         return;
 
     if (move == Move::afterMakingItSmaller)
+    {
         if (auto* constrainer = window.getConstrainer())
             constrainer->setBoundsForComponent (&window, window.getBounds(), false, false, true, true);
 
-    const auto outer = windowOnScreen (window);
-    if (area->contains (outer))
-        return;
+        outer = windowOnScreen (window);
+        if (area->contains (outer))
+            return;
+    }
 
     const auto from = move == Move::toTheMiddle ? outer.withCentre (area->getCentre()) : outer;
     const auto placed = from.constrainedWithin (*area);
